@@ -7,16 +7,21 @@ namespace res
 {
 namespace
 {
-struct StringEntry
-{
-    unsigned id;
-    std::string_view text;
-};
-
 // Sorted by id; the entries live in StringTableData.inc, one line per string.
 constexpr StringEntry kStrings[] = {
 #include "res/StringTableData.inc"
 };
+
+constexpr bool IsStrictlyAscending()
+{
+    for (std::size_t i = 1; i < std::size(kStrings); ++i)
+    {
+        if (kStrings[i - 1].id >= kStrings[i].id)
+            return false;
+    }
+    return true;
+}
+static_assert(IsStrictlyAscending(), "string table entries must be sorted by id, each id once");
 
 const StringEntry* Find(unsigned id)
 {
@@ -35,6 +40,11 @@ std::string_view LoadString(unsigned id)
 bool HasString(unsigned id)
 {
     return Find(id) != nullptr;
+}
+
+std::span<const StringEntry> AllStrings()
+{
+    return kStrings;
 }
 
 } // namespace res
