@@ -178,9 +178,12 @@ bool ParseInt(std::string_view text, int& value)
 {
     std::string_view t = Trim(text);
     if (!t.empty() && t.front() == '+')
+    {
         t.remove_prefix(1);
-    if (t.empty() || t.front() == '+')
-        return false;
+        // After a '+' only digits may follow (from_chars would take a '-').
+        if (t.empty() || t.front() < '0' || t.front() > '9')
+            return false;
+    }
     int v = 0;
     const auto r = std::from_chars(t.data(), t.data() + t.size(), v);
     if (r.ec != std::errc() || r.ptr != t.data() + t.size())

@@ -263,12 +263,12 @@ std::string_view GetModelCodeName(int modelCode)
 
 std::string_view GetDeviceShortName(int type)
 {
-    return res::LoadString(res::StringId(22920) + static_cast<unsigned>(DeviceTypeIndex(type)));
+    return res::LoadString(res::StringIdBase(22920) + static_cast<unsigned>(DeviceTypeIndex(type)));
 }
 
 std::string_view GetDeviceLongName(int type)
 {
-    return res::LoadString(res::StringId(22943) + static_cast<unsigned>(DeviceTypeIndex(type)));
+    return res::LoadString(res::StringIdBase(22943) + static_cast<unsigned>(DeviceTypeIndex(type)));
 }
 
 int GetDeviceChannelCount(int type)
@@ -285,17 +285,17 @@ bool IsLiveDeviceType(int type)
 
 std::string_view GetParameterShortName(int kind)
 {
-    return res::LoadString(res::StringId(22969) + static_cast<unsigned>(KindIndex(kind)));
+    return res::LoadString(res::StringIdBase(22969) + static_cast<unsigned>(KindIndex(kind)));
 }
 
 std::string_view GetParameterLongName(int kind)
 {
-    return res::LoadString(res::StringId(23016) + static_cast<unsigned>(KindIndex(kind)));
+    return res::LoadString(res::StringIdBase(23016) + static_cast<unsigned>(KindIndex(kind)));
 }
 
 std::string_view GetParameterUnitName(int kind, int metric)
 {
-    const unsigned base = metric ? res::StringId(23110) : res::StringId(23063);
+    const unsigned base = metric ? res::StringIdBase(23110) : res::StringIdBase(23063);
     return res::LoadString(base + static_cast<unsigned>(KindIndex(kind)));
 }
 
@@ -363,7 +363,7 @@ int GetDefaultDecimals(int kind, int& decimalsPositive, int& decimalsNegative, i
 
 std::string_view GetUnitLabel(int code)
 {
-    return res::LoadString(res::StringId(23157) + static_cast<unsigned>(UnitIndex(code)));
+    return res::LoadString(res::StringIdBase(23157) + static_cast<unsigned>(UnitIndex(code)));
 }
 
 void FormatUnitLabel(std::string& out, int code)
@@ -494,7 +494,7 @@ int GetReMapPreset(int preset, std::span<std::uint8_t> remap)
             continue;
         WriteUtf16(remap, kReMapShortNameOffset, res::LoadString(2768), 20);
         WriteUtf16(remap, kReMapLongNameOffset,
-                   res::LoadString(res::StringId(22501) + static_cast<unsigned>(preset)), 120);
+                   res::LoadString(res::StringIdBase(22501) + static_cast<unsigned>(preset)), 120);
         WriteF32(remap, kReMapInputMinOffset, p.inputMin);
         WriteF32(remap, kReMapOutputMinOffset, p.outputMin);
         WriteF32(remap, kReMapInputMaxOffset, p.inputMax);

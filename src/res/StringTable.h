@@ -10,8 +10,8 @@
 // How code names a string id (a test scans src/ for these forms and checks that each id exists):
 //   res::LoadString(2608)         the text of a fixed id;
 //   res::StringId(2608)           a fixed id handed on (message boxes, status texts, tables);
-//   res::StringId(22920) + code   an id computed from a base: the literal is the base, and the
-//                                 owner of the range tests the range itself.
+//   res::StringIdBase(22920) + c  an id computed from a base (the base itself need not be an
+//                                 entry); the owner of the range tests the range itself.
 // Write the id as a decimal literal directly inside the parentheses; do not hide ids in plain
 // integer constants, so that the scan sees every use.
 #include <span>
@@ -34,6 +34,12 @@ bool HasString(unsigned id);
 
 // Marks a string id in code; returns it unchanged.
 constexpr unsigned StringId(unsigned id)
+{
+    return id;
+}
+
+// Marks the base of a range of string ids in code; returns it unchanged.
+constexpr unsigned StringIdBase(unsigned id)
 {
     return id;
 }
