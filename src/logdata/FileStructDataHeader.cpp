@@ -3,11 +3,34 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <sys/mman.h>
 
 #include "app/UserInterface.h"
 #include "logdata/FileStructLimits.h"
 
 using namespace filestruct;
+
+namespace
+{
+// Large sample blocks are asked to be backed by huge pages where the system offers them on
+// request: loading a long log then takes far fewer page faults.
+void AdviseLargeBlock(void* block, std::size_t bytes)
+{
+#ifdef MADV_HUGEPAGE
+    constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
+    if (bytes < 4 * kHuge)
+        return;
+    const auto start = reinterpret_cast<std::uintptr_t>(block);
+    const std::uintptr_t first = (start + kHuge - 1) & ~(kHuge - 1);
+    const std::uintptr_t last = (start + bytes) & ~(kHuge - 1);
+    if (last > first)
+        ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#else
+    (void)block;
+    (void)bytes;
+#endif
+}
+} // namespace
 
 SingleValueRecord SingleValueRecord::FromBytes(const std::uint8_t* p)
 {
@@ -185,6 +208,7 @@ int CFileStruct_DataHeader::SetSamples(std::uint32_t count, const void* source,
                                                             : std::calloc(bytes ? bytes : 1, 1));
             if (block)
             {
+                AdviseLargeBlock(block, bytes);
                 m_samples = block;
                 m_capacity = static_cast<std::uint32_t>(total);
                 if (source)
@@ -260,15 +284,31 @@ int CFileStruct_DataHeader::AppendSamples(const void* source, std::uint32_t coun
 void CFileStruct_DataHeader::AddToIdMap(std::uint32_t first, std::uint32_t end)
 {
     const std::uint32_t size = SampleSize();
-    for (std::uint32_t i = first; i < end; ++i)
+    const std::uint8_t* p = m_samples + static_cast<std::size_t>(first) * size + 6;
+    if (end - first < 4096)
     {
-        const std::uint16_t id = LoadU16(m_samples + static_cast<std::size_t>(i) * size + 6);
-        auto& word = m_idMap[id >> 6];
-        const std::uint64_t bit = std::uint64_t{1} << (id & 63);
-        const std::uint64_t w = word.load(std::memory_order_relaxed);
-        if (!(w & bit))
-            word.store(w | bit, std::memory_order_relaxed);
+        for (std::uint32_t i = first; i < end; ++i, p += size)
+        {
+            const std::uint16_t id = LoadU16(p);
+            auto& word = m_idMap[id >> 6];
+            const std::uint64_t bit = std::uint64_t{1} << (id & 63);
+            const std::uint64_t w = word.load(std::memory_order_relaxed);
+            if (!(w & bit))
+                word.store(w | bit, std::memory_order_relaxed);
+        }
+        return;
     }
+    // Long runs (a loaded log) are gathered in a plain bit set first and published once.
+    std::array<std::uint64_t, 1024> bits{};
+    for (std::uint32_t i = first; i < end; ++i, p += size)
+    {
+        const std::uint16_t id = LoadU16(p);
+        bits[id >> 6] |= std::uint64_t{1} << (id & 63);
+    }
+    for (std::size_t k = 0; k < bits.size(); ++k)
+        if (bits[k])
+            m_idMap[k].store(m_idMap[k].load(std::memory_order_relaxed) | bits[k],
+                             std::memory_order_relaxed);
 }
 
 int CFileStruct_DataHeader::CountSamplesPerParameter(std::uint32_t first)

@@ -504,3 +504,34 @@ TEST(Records, DevicePortsGoThroughTheirHolders)
     h.GetDevice(2)->ResetRecord();
     EXPECT_EQ(h.GetDevice(2)->GetPortHolder(), nullptr);
 }
+
+TEST(Records, TextSlotsAndUtf8Conversions)
+{
+    struct Case
+    {
+        const char* utf8;
+        std::u16string utf16;
+    };
+    const Case cases[] = {{"Ölstand", u"Ölstand"},
+                          {"", u""},
+                          {"\xE2\x82\xAC 5", u"€ 5"},
+                          {"\xF0\x9F\x98\x80", u"\U0001F600"}};
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(filestruct::Utf8ToUtf16(c.utf8), c.utf16);
+        EXPECT_EQ(filestruct::Utf16ToUtf8(c.utf16), c.utf8);
+    }
+    // Broken sequences become replacement characters instead of reading past the text.
+    EXPECT_EQ(filestruct::Utf8ToUtf16("a\xC3"), u"a\uFFFD");
+    EXPECT_EQ(filestruct::Utf8ToUtf16("\xFF"), u"\uFFFD");
+
+    // A slot keeps at most its characters and a terminator; the rest of it is zeroed.
+    std::uint8_t slot[2 * 6];
+    std::memset(slot, 0xCC, sizeof slot);
+    filestruct::StoreText(slot, 5, 6, u"abcdefg");
+    EXPECT_EQ(filestruct::LoadText(slot, 5), u"abcde");
+    EXPECT_EQ(LoadU16(slot + 10), 0);
+    filestruct::StoreText(slot, 5, 6, u"xy");
+    EXPECT_EQ(filestruct::LoadText(slot, 5), u"xy");
+    EXPECT_EQ(LoadU16(slot + 8), 0);
+}
