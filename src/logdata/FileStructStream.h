@@ -21,7 +21,7 @@ public:
         kSeekFailed = 7,
         kShortRead = 8,
     };
-    enum Kind : int
+    enum StreamKind : int
     {
         kKindNone = 0,
         kKindFile = 2,
