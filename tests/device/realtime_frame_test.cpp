@@ -16,8 +16,8 @@ using Bytes = std::vector<std::uint8_t>;
 // Frames written out byte by byte as the devices send them.
 Bytes Frame17(std::uint8_t afr, std::uint8_t config = 0x01)
 {
-    return {0x00, 0x01, 0x02, afr, 0x34, 0x03, 0xE8, 0x03, 0x23, 0x01,
-            0xC8, 0x33, 0x99, config, 0x39, 0x85, 0x22};
+    return {0x00, 0x01, 0x02, afr,  0x34,   0x03, 0xE8, 0x03, 0x23,
+            0x01, 0xC8, 0x33, 0x99, config, 0x39, 0x85, 0x22};
 }
 Bytes Frame14(std::uint8_t afr, std::uint8_t config = 0x02)
 {
@@ -155,8 +155,7 @@ TEST(FrameReader, KeepsOnlyTheLastThreeBytesWithoutSync)
     EXPECT_EQ(p.count, 0);
     EXPECT_EQ(p.port.Fill(), 3);
     // The kept tail may begin a sync: completing it yields the frame.
-    ReplayPort q(Join({junk, Bytes{0x02}, Suffix(Frame13(50), 3),
-                       Frame13(60)}));
+    ReplayPort q(Join({junk, Bytes{0x02}, Suffix(Frame13(50), 3), Frame13(60)}));
     EXPECT_EQ(q.Read(), 1);
     ASSERT_EQ(q.count, 1);
     EXPECT_EQ(q.frames[0].bytes[3], 50);
@@ -203,9 +202,9 @@ TEST(FrameReader, KeepsConfigurationBitsAndClearsWhatAKindLacks)
 
 TEST(FrameReader, DropsJunkAndFalseSyncsAndFindsTheNextFrame)
 {
-    const Bytes falseStart = {0x00, 0x01, 0x02, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55,
-                              0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55,
-                              0x55, 0x55, 0x55, 0x55};
+    const Bytes falseStart = {0x00, 0x01, 0x02, 0x55, 0x55, 0x55, 0x55, 0x55,
+                              0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55,
+                              0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55};
     const Bytes truncated = Prefix(Frame14(1), 6);
     ReplayPort p(Join({Frame14(10), Bytes{0xAA, 0x00, 0xBB, 0xCC, 0xDD}, Frame14(11), falseStart,
                        truncated, Frame14(12), Frame14(13), Frame14(14)}));
@@ -241,9 +240,9 @@ TEST(FrameReader, FramesSplitAcrossManyReadsAreAssembled)
 {
     Bytes stream;
     for (int i = 0; i < 200; ++i)
-        stream = Join({stream, i % 3 == 0 ? Frame17(static_cast<std::uint8_t>(i))
-                                 : i % 3 == 1 ? Frame14(static_cast<std::uint8_t>(i))
-                                              : Frame13(static_cast<std::uint8_t>(i))});
+        stream = Join({stream, i % 3 == 0   ? Frame17(static_cast<std::uint8_t>(i))
+                               : i % 3 == 1 ? Frame14(static_cast<std::uint8_t>(i))
+                                            : Frame13(static_cast<std::uint8_t>(i))});
     ReplayPort p(stream, 7);
     std::vector<int> afr;
     while (p.Read() == 1)
@@ -325,7 +324,7 @@ TEST(FrameDecoder, ManifoldPressureAndRpmSigns)
         std::uint8_t highAfter;
     };
     const Case cases[] = {
-        {0x23, 0x80, -3.5, 0x80}, {0x23, 0xFF, -3.5, 0x80}, {0x23, 0x01, 29.1, 0x01},
+        {0x23, 0x80, -3.5, 0x80},   {0x23, 0xFF, -3.5, 0x80}, {0x23, 0x01, 29.1, 0x01},
         {0xFF, 0x7F, 3276.7, 0x7F}, {0x00, 0x80, 0.0, 0x80},
     };
     for (const Case& c : cases)
@@ -356,14 +355,14 @@ TEST(FrameDecoder, UserInputTwoFormats)
         int decimals;
     };
     const Case cases[] = {
-        {{0x39, 0x85, 0x22}, -1337.0, 10, 1},    // -1337 / 10 x 10
-        {{0x39, 0x05, 0x02}, 133.7, 10, 1},      // 1337 / 10
-        {{0xE8, 0x03, 0x03}, 10.0, 100, 2},      // 1000 / 100
-        {{0x10, 0x27, 0x04}, 10.0, 1000, 3},     // 10000 / 1000
-        {{0x10, 0x27, 0x0F}, 10.0, 1000, 3},     // codes above 4 as 4
-        {{0x07, 0x00, 0x01}, 7.0, 1, 0},         // code 1 divides by 1
-        {{0x07, 0x00, 0x60}, 7000.0, 1, 0},      // x1000
-        {{0x0C, 0x80, 0x43}, -12.0, 100, 2},     // -12 / 100 x 100
+        {{0x39, 0x85, 0x22}, -1337.0, 10, 1}, // -1337 / 10 x 10
+        {{0x39, 0x05, 0x02}, 133.7, 10, 1},   // 1337 / 10
+        {{0xE8, 0x03, 0x03}, 10.0, 100, 2},   // 1000 / 100
+        {{0x10, 0x27, 0x04}, 10.0, 1000, 3},  // 10000 / 1000
+        {{0x10, 0x27, 0x0F}, 10.0, 1000, 3},  // codes above 4 as 4
+        {{0x07, 0x00, 0x01}, 7.0, 1, 0},      // code 1 divides by 1
+        {{0x07, 0x00, 0x60}, 7000.0, 1, 0},   // x1000
+        {{0x0C, 0x80, 0x43}, -12.0, 100, 2},  // -12 / 100 x 100
         {{0xFF, 0xFF, 0x00}, -32767.0, 1, 0},
     };
     for (const Case& c : cases)
@@ -388,7 +387,7 @@ TEST(FrameDecoder, PeriodToRpm)
     };
     const Case cases[] = {
         {0.0f, 1.0f, 0.0},
-        {1000.0f, 1.0f, 2304.005859},   // 60 / 0.0260416
+        {1000.0f, 1.0f, 2304.005859}, // 60 / 0.0260416
         {1000.0f, 2.0f, 1152.002930},
         {32767.0f, 1.0f, 70.3148270},
         {1.0f, 1.0f, 2304006.0},
@@ -442,8 +441,8 @@ TEST(ConfigurationBits, UserInputTwoFormatByte)
         std::uint8_t byte;
     };
     const Case cases[] = {
-        {0, 1, 0x80},  {1, 1, 0x82},   {2, 1, 0x83},   {3, 1, 0x84},    {4, 1, 0x85},
-        {7, 1, 0x85},  {-3, 10, 0xA0}, {2, 100, 0xC3}, {3, 1000, 0xE4}, {1, 5, 0x82},
+        {0, 1, 0x80}, {1, 1, 0x82},   {2, 1, 0x83},   {3, 1, 0x84},    {4, 1, 0x85},
+        {7, 1, 0x85}, {-3, 10, 0xA0}, {2, 100, 0xC3}, {3, 1000, 0xE4}, {1, 5, 0x82},
     };
     for (const Case& c : cases)
         EXPECT_EQ(SerialPort_Velmarist::Input2FormatByte(c.decimals, c.multiplier), c.byte)

@@ -22,9 +22,19 @@ TEST(PortName, NumberAtTheEndIsBounded)
         int number;
     };
     const Case cases[] = {
-        {"COM1", 1},     {"COM12", 12},   {"PORT7", 7},    {"COM255", 255}, {"COM", -1},
-        {"COMX", -1},    {"COM0", -1},    {"COM256", -1},  {"C7", -1},      {"COM0007", 7},
-        {"COM99999999999999999999", -1},  {"", -1},        {"1234", -1},
+        {"COM1", 1},
+        {"COM12", 12},
+        {"PORT7", 7},
+        {"COM255", 255},
+        {"COM", -1},
+        {"COMX", -1},
+        {"COM0", -1},
+        {"COM256", -1},
+        {"C7", -1},
+        {"COM0007", 7},
+        {"COM99999999999999999999", -1},
+        {"", -1},
+        {"1234", -1},
     };
     for (const Case& c : cases)
     {
@@ -94,7 +104,8 @@ TEST(Replay, RecordModeMakesFourteenByteFramesOfWholeRecords)
     for (std::size_t r = 0; r < 70; ++r)
     {
         for (std::size_t i = 0; i < 32; ++i)
-            bytes[r * 32 + i] = static_cast<std::uint8_t>(i < 13 ? r : (i == 30 ? 200 + r % 50 : 0xEE));
+            bytes[r * 32 + i] =
+                static_cast<std::uint8_t>(i < 13 ? r : (i == 30 ? 200 + r % 50 : 0xEE));
     }
     platform::FileReplaySource file;
     ASSERT_TRUE(file.Open(WriteFile(dir, bytes)));

@@ -116,18 +116,16 @@ TEST(SensorCurve, InterpolationAtNamedPoints)
         double y;
     };
     const Case cases[] = {
-        {9, 0.25f, 0.0},         // below the first rising point
-        {9, 2.5f, 75.0},         // 150 x 2 / 4
-        {9, 6.0f, 150.0},        // beyond the last point
+        {9, 0.25f, 0.0},          // below the first rising point
+        {9, 2.5f, 75.0},          // 150 x 2 / 4
+        {9, 6.0f, 150.0},         // beyond the last point
         {12, 1000.0f, 48.174528}, // 44 + 5 x 177 / 212
-        {12, 200000.0f, -41.0},  // above the first (highest) resistance
-        {12, 10.0f, 149.0},      // below the last
-        {12, 1177.0f, 44.0},     // on a point
-        {5, 1.655f, 0.0},
-        {5, 1.7f, 2.0},
-        {6, 0.0f, -759.968},     // -299.2 x 0.1 x 25.4
-        {6, 5.0f, 244.7638},     // 355 x 10 / 14.503774
-        {10, 4.5f, 1034.2137},   // 150 x 100 / 14.503774
+        {12, 200000.0f, -41.0},   // above the first (highest) resistance
+        {12, 10.0f, 149.0},       // below the last
+        {12, 1177.0f, 44.0},      // on a point
+        {5, 1.655f, 0.0},         {5, 1.7f, 2.0}, {6, 0.0f, -759.968}, // -299.2 x 0.1 x 25.4
+        {6, 5.0f, 244.7638},                                           // 355 x 10 / 14.503774
+        {10, 4.5f, 1034.2137},                                         // 150 x 100 / 14.503774
         {21, 1.701f, 101.7},
     };
     for (const Case& c : cases)

@@ -42,9 +42,18 @@ TEST_F(ComPortPath, ConventionForUnlinkedNumbers)
         const char* path;
     };
     const Case cases[] = {
-        {1, "/dev/ttyS0"},     {32, "/dev/ttyS31"},   {33, "/dev/ttyUSB0"}, {64, "/dev/ttyUSB31"},
-        {65, "/dev/ttyACM0"},  {96, "/dev/ttyACM31"}, {97, ""},             {255, ""},
-        {0, ""},               {-1, ""},              {256, ""},            {100000, ""},
+        {1, "/dev/ttyS0"},
+        {32, "/dev/ttyS31"},
+        {33, "/dev/ttyUSB0"},
+        {64, "/dev/ttyUSB31"},
+        {65, "/dev/ttyACM0"},
+        {96, "/dev/ttyACM31"},
+        {97, ""},
+        {255, ""},
+        {0, ""},
+        {-1, ""},
+        {256, ""},
+        {100000, ""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(platform::ComPortDevicePath(c.number), c.path) << c.number;

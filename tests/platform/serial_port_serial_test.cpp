@@ -210,17 +210,20 @@ TEST(ComPortSerial, ConstantTimeoutEndsAnEmptyReadAndIntervalEndsAPartialOne)
     t.readInterval = 2000;
     t.readConstant = 10000;
     ASSERT_TRUE(port.SetTimeouts(t));
-    std::thread sender([&] {
-        for (unsigned char b = 0; b < 5; ++b)
+    std::thread sender(
+        [&]
         {
-            pty.Send({b});
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-    });
+            for (unsigned char b = 0; b < 5; ++b)
+            {
+                pty.Send({b});
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        });
     ASSERT_TRUE(port.Read(buf, 5, got));
     sender.join();
     EXPECT_EQ(got, 5u);
-    EXPECT_EQ(std::vector<unsigned char>(buf, buf + 5), (std::vector<unsigned char>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(std::vector<unsigned char>(buf, buf + 5),
+              (std::vector<unsigned char>{0, 1, 2, 3, 4}));
 }
 
 TEST(ComPortSerial, PurgeDropsReceivedBytes)

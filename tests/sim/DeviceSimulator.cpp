@@ -149,10 +149,10 @@ std::vector<std::uint8_t> EncodeFrame(const Measurements& v, int frameLength)
 
 const std::string& TestComPortDir()
 {
-    static const std::string dir = [] {
+    static const std::string dir = []
+    {
         const char* base = std::getenv("TMPDIR");
-        std::string pattern =
-            std::string(base && *base ? base : "/tmp") + "/vmr-comports-XXXXXX";
+        std::string pattern = std::string(base && *base ? base : "/tmp") + "/vmr-comports-XXXXXX";
         std::vector<char> buf(pattern.begin(), pattern.end());
         buf.push_back('\0');
         std::string path = ::mkdtemp(buf.data()) ? buf.data() : "";
@@ -161,10 +161,12 @@ const std::string& TestComPortDir()
             ::setenv("VMR_COMPORT_DIR", path.c_str(), 1);
             static std::string toRemove;
             toRemove = path;
-            std::atexit([] {
-                std::error_code ec;
-                std::filesystem::remove_all(toRemove, ec);
-            });
+            std::atexit(
+                []
+                {
+                    std::error_code ec;
+                    std::filesystem::remove_all(toRemove, ec);
+                });
         }
         return path;
     }();
@@ -203,7 +205,8 @@ void DeviceSimulator::InstallDefaultHandlers()
     m_handlers[0xFF] = [](DeviceState&, const std::uint8_t*, std::size_t, int,
                           std::vector<std::uint8_t>&) -> std::size_t { return 1; };
     m_handlers['2'] = [](DeviceState& s, const std::uint8_t*, std::size_t, int,
-                         std::vector<std::uint8_t>& reply) -> std::size_t {
+                         std::vector<std::uint8_t>& reply) -> std::size_t
+    {
         ++s.productRequests;
         std::uint8_t bytes[3] = {s.model.firmwareVersion, s.model.modelCode, s.model.revision};
         if (s.model.productReplyVaries || s.wrongAnswers)
@@ -215,13 +218,15 @@ void DeviceSimulator::InstallDefaultHandlers()
     for (std::uint8_t exit : {std::uint8_t('1'), std::uint8_t('7'), std::uint8_t('0')})
     {
         m_handlers[exit] = [](DeviceState& s, const std::uint8_t*, std::size_t, int,
-                              std::vector<std::uint8_t>&) -> std::size_t {
+                              std::vector<std::uint8_t>&) -> std::size_t
+        {
             s.streaming = true;
             return 1;
         };
     }
     m_handlers['p'] = [](DeviceState& s, const std::uint8_t*, std::size_t, int,
-                         std::vector<std::uint8_t>& reply) -> std::size_t {
+                         std::vector<std::uint8_t>& reply) -> std::size_t
+    {
         reply.assign(s.config.begin(), s.config.end());
         if (s.wrongAnswers)
             reply[0] ^= 0xFF;
@@ -229,23 +234,23 @@ void DeviceSimulator::InstallDefaultHandlers()
     };
     m_handlers['q'] = ConfigWrite;
     m_handlers['['] = [](DeviceState& s, const std::uint8_t*, std::size_t, int,
-                         std::vector<std::uint8_t>& reply) -> std::size_t {
+                         std::vector<std::uint8_t>& reply) -> std::size_t
+    {
         reply.assign(s.linearArea.begin(), s.linearArea.end());
         return 1;
     };
     m_handlers['a'] = [](DeviceState& s, const std::uint8_t*, std::size_t, int,
-                         std::vector<std::uint8_t>& reply) -> std::size_t {
+                         std::vector<std::uint8_t>& reply) -> std::size_t
+    {
         reply.assign(s.input2Table.begin(), s.input2Table.end());
         return 1;
     };
     m_handlers['P'] = [](DeviceState& s, const std::uint8_t* b, std::size_t n, int idleMs,
-                         std::vector<std::uint8_t>& reply) -> std::size_t {
-        return StoreTableBlock(s, s.input2Table.data(), 8, b, n, idleMs, reply);
-    };
+                         std::vector<std::uint8_t>& reply) -> std::size_t
+    { return StoreTableBlock(s, s.input2Table.data(), 8, b, n, idleMs, reply); };
     m_handlers['Z'] = [](DeviceState& s, const std::uint8_t* b, std::size_t n, int idleMs,
-                         std::vector<std::uint8_t>& reply) -> std::size_t {
-        return StoreTableBlock(s, s.linearArea.data(), 2, b, n, idleMs, reply);
-    };
+                         std::vector<std::uint8_t>& reply) -> std::size_t
+    { return StoreTableBlock(s, s.linearArea.data(), 2, b, n, idleMs, reply); };
 }
 
 void DeviceSimulator::SetCommandHandler(std::uint8_t command, CommandHandler handler)
@@ -426,7 +431,8 @@ void DeviceSimulator::SetValues(const Measurements& values)
 
 void DeviceSimulator::InjectGarbage(const std::vector<std::uint8_t>& bytes)
 {
-    WithState([&](DeviceState& s) { s.garbage.insert(s.garbage.end(), bytes.begin(), bytes.end()); });
+    WithState([&](DeviceState& s)
+              { s.garbage.insert(s.garbage.end(), bytes.begin(), bytes.end()); });
 }
 
 bool DeviceSimulator::IsStreaming()
@@ -533,6 +539,12 @@ void DeviceSimulator::ProcessInputLocked(std::int64_t nowUs)
                 {
                     if (++m_ffRun >= 3 && !m_state.keepStreaming)
                     {
+                        m_ffRun = 0;
+                        if (m_state.ignoreContacts > 0)
+                        {
+                            --m_state.ignoreContacts;
+                            continue;
+                        }
                         contact = true;
                         ++i;
                         break;
@@ -581,8 +593,7 @@ void DeviceSimulator::SendDueLocked(std::int64_t nowUs)
         if (head.frame)
         {
             int queued = 0;
-            if (m_slave >= 0 && ::ioctl(m_slave, FIONREAD, &queued) == 0 &&
-                queued > kBacklogLimit)
+            if (m_slave >= 0 && ::ioctl(m_slave, FIONREAD, &queued) == 0 && queued > kBacklogLimit)
                 drop = true;
         }
         if (!drop && m_master >= 0)

@@ -25,8 +25,8 @@ struct DeviceModel
     std::uint8_t modelCode = 0;
     std::uint8_t firmwareVersion = 9;
     std::uint8_t revision = 0;
-    int frameLength = 14;           // 13, 14 or 17
-    int productReplyLength = 3;     // bytes of the product-information reply
+    int frameLength = 14;            // 13, 14 or 17
+    int productReplyLength = 3;      // bytes of the product-information reply
     bool productReplyVaries = false; // the version-1.0 device: no two replies alike
 };
 
@@ -36,16 +36,16 @@ bool ModelForType(int deviceType, DeviceModel& model);
 // Measured values as the device holds them before it puts them on the wire.
 struct Measurements
 {
-    int afrTenths = 147;        // 0-255
-    int egt = 0;                // 0-65535
-    int rpmPeriod = 0;          // -32768 to 32767
-    int mapTenths = 0;          // -255 to 32767; below 0 is vacuum
+    int afrTenths = 147;         // 0-255
+    int egt = 0;                 // 0-65535
+    int rpmPeriod = 0;           // -32768 to 32767
+    int mapTenths = 0;           // -255 to 32767; below 0 is vacuum
     bool vacuumMarkerFF = false; // mark vacuum with 0xFF instead of 0x80
-    int tps = 0;                // 0-255
-    int input1 = 0;             // 0-255 for 0-5 V
-    int extraByte = 0;          // frame byte 12
-    int configBits = 0;         // 14- and 17-byte frames
-    int input2 = 0;             // -32767 to 32767 (17-byte frames)
+    int tps = 0;                 // 0-255
+    int input1 = 0;              // 0-255 for 0-5 V
+    int extraByte = 0;           // frame byte 12
+    int configBits = 0;          // 14- and 17-byte frames
+    int input2 = 0;              // -32767 to 32767 (17-byte frames)
     std::uint8_t input2Format = 0;
 };
 
@@ -62,20 +62,21 @@ struct DeviceState
     std::array<std::uint8_t, 1024> input2Table{};
     std::array<std::uint8_t, 1024> linearArea{}; // the first 256 bytes: linear output table
     std::array<std::uint8_t, 256> registers{};   // for register commands
-    bool streaming = true; // false: command mode
+    bool streaming = true;                       // false: command mode
 
     // Faults.
-    bool keepStreaming = false; // ignores the contact bytes
-    bool mute = false;          // answers nothing
-    bool wrongAnswers = false;  // replies and acknowledgements are wrong
-    bool splitReplies = false;  // replies come in two pieces with a pause between
-    int replyDelayMs = 0;       // replies start this late
-    int nackTableBlock = -1;    // this table block is refused
-    int corruptFrames = 0;      // next frames with a broken sync
-    int truncateFrames = 0;     // next frames cut short
-    int splitFrames = 0;        // next frames sent in two pieces with a pause between
+    bool keepStreaming = false;        // ignores the contact bytes
+    int ignoreContacts = 0;            // ignores this many contact sequences, then stops as asked
+    bool mute = false;                 // answers nothing
+    bool wrongAnswers = false;         // replies and acknowledgements are wrong
+    bool splitReplies = false;         // replies come in two pieces with a pause between
+    int replyDelayMs = 0;              // replies start this late
+    int nackTableBlock = -1;           // this table block is refused
+    int corruptFrames = 0;             // next frames with a broken sync
+    int truncateFrames = 0;            // next frames cut short
+    int splitFrames = 0;               // next frames sent in two pieces with a pause between
     std::vector<std::uint8_t> garbage; // bytes sent once before the next frame
-    bool paced = true;          // 9600-baud timing of everything sent
+    bool paced = true;                 // 9600-baud timing of everything sent
 
     // What happened.
     std::uint64_t framesSent = 0;
@@ -90,9 +91,9 @@ struct DeviceState
 // A command handler sees the bytes received from the command byte on and gives the number it
 // used, or 0 to wait for more. `idleMs` is how long no byte came; a handler that waits gives
 // up (uses what it has) when that grows too long. Replies go into `reply`.
-using CommandHandler = std::function<std::size_t(DeviceState& state, const std::uint8_t* bytes,
-                                                 std::size_t count, int idleMs,
-                                                 std::vector<std::uint8_t>& reply)>;
+using CommandHandler =
+    std::function<std::size_t(DeviceState& state, const std::uint8_t* bytes, std::size_t count,
+                              int idleMs, std::vector<std::uint8_t>& reply)>;
 
 // The link folder of this test process: a fresh temporary folder that VMR_COMPORT_DIR names
 // from the first call on (removed at exit). Call it before starting threads.
@@ -149,7 +150,7 @@ private:
     struct Chunk
     {
         std::vector<std::uint8_t> bytes;
-        int gapMs = 0;    // extra pause before it starts
+        int gapMs = 0; // extra pause before it starts
         bool frame = false;
         std::int64_t readyUs = 0;
     };

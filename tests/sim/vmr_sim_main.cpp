@@ -58,7 +58,8 @@ sim::Measurements EngineAt(double t)
     m.rpmPeriod = static_cast<int>(std::lround(60.0 / (rpm * 0.0000260416)));
     m.afrTenths = static_cast<int>(std::lround(10.0 * (14.7 - 3.0 * load + 0.2 * std::sin(t))));
     m.egt = static_cast<int>(350.0 + 520.0 * load);
-    m.mapTenths = static_cast<int>(std::lround(load < 0.3 ? -(180.0 - 500.0 * load) : 150.0 * (load - 0.3)));
+    m.mapTenths =
+        static_cast<int>(std::lround(load < 0.3 ? -(180.0 - 500.0 * load) : 150.0 * (load - 0.3)));
     m.tps = static_cast<int>(std::lround(8.0 + 240.0 * load));
     m.input1 = static_cast<int>(std::lround(127.0 + 100.0 * std::sin(t * 0.5)));
     m.configBits = 0x01;
