@@ -547,8 +547,8 @@ QWidget* ControlFactory::Create(const ControlTemplate& c, const QRect& pixels,
             if (s & style::Password)
                 e->setEchoMode(QLineEdit::Password);
             if (s & style::Number)
-                e->setValidator(
-                    new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
+                e->setValidator(new QRegularExpressionValidator(
+                    QRegularExpression(QStringLiteral("[0-9]*")), e));
             QObject::connect(e, &QLineEdit::textChanged, e,
                              [e] { NotifyHost(e, Notify::EditChange); });
         }
@@ -586,8 +586,7 @@ QWidget* ControlFactory::Create(const ControlTemplate& c, const QRect& pixels,
             b->setAutoExclusive(false);
             radioGroup_->addButton(b);
         }
-        QObject::connect(b, &QAbstractButton::clicked, b,
-                         [b] { NotifyHost(b, Notify::Command); });
+        QObject::connect(b, &QAbstractButton::clicked, b, [b] { NotifyHost(b, Notify::Command); });
         if (c.kind != ControlKind::PushButton)
             QObject::connect(b, &QAbstractButton::toggled, b,
                              [b](bool on) { NotifyHost(b, Notify::CheckChange, on ? 1 : 0); });

@@ -82,9 +82,9 @@ inline constexpr StyleBits ShowSelectionAlways = 1ull << 41;
 inline constexpr StyleBits NoSortHeader = 1ull << 42;
 inline constexpr StyleBits SingleSelection = 1ull << 43;
 // up-down (spin) controls
-inline constexpr StyleBits AlignRight = 1ull << 48; // sits inside the right end of its buddy
-inline constexpr StyleBits ArrowKeys = 1ull << 49;  // the buddy's up and down keys step it
-inline constexpr StyleBits AutoBuddy = 1ull << 50;  // the control made just before is its buddy
+inline constexpr StyleBits AlignRight = 1ull << 48;  // sits inside the right end of its buddy
+inline constexpr StyleBits ArrowKeys = 1ull << 49;   // the buddy's up and down keys step it
+inline constexpr StyleBits AutoBuddy = 1ull << 50;   // the control made just before is its buddy
 inline constexpr StyleBits SetBuddyInt = 1ull << 51; // writes its position into the buddy
 inline constexpr StyleBits NoThousands = 1ull << 52;
 // sliders and scroll bars

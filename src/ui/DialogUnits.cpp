@@ -19,8 +19,8 @@ DialogUnitMetrics DialogUnitMetrics::FromFont(const QFont& font)
 {
     const QFontMetrics fm(font);
     // The average width of the 52 Latin letters, rounded.
-    const int letters =
-        fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    const int letters = fm.horizontalAdvance(
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
     DialogUnitMetrics m;
     m.baseX = (letters / 26 + 1) / 2;
     m.baseY = fm.height();

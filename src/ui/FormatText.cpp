@@ -342,9 +342,9 @@ std::string FormatText(std::string_view f, const std::vector<FormatArg>& args)
             const double v = a ? AsDouble(*a) : 0.0;
             const std::string body = FloatBody(std::fabs(v), spec);
             const char* sign = std::signbit(v) && !std::isnan(v) ? "-"
-                               : spec.plus                        ? "+"
-                               : spec.space                       ? " "
-                                                                  : "";
+                               : spec.plus                       ? "+"
+                               : spec.space                      ? " "
+                                                                 : "";
             Pad(out, sign, body, spec, std::isfinite(v));
             break;
         }

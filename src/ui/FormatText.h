@@ -18,8 +18,7 @@ public:
     using Value = std::variant<std::int64_t, std::uint64_t, double, std::string>;
 
     template <class T>
-        requires std::is_integral_v<T>
-    FormatArg(T v) // NOLINT: implicit by design
+    requires std::is_integral_v<T> FormatArg(T v) // NOLINT: implicit by design
     {
         if constexpr (std::is_signed_v<T>)
             value_ = static_cast<std::int64_t>(v);

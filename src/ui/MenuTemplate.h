@@ -9,11 +9,11 @@ namespace ui
 
 namespace mf
 {
-inline constexpr unsigned Popup = 1u << 0;     // an item that opens a submenu (items below)
+inline constexpr unsigned Popup = 1u << 0; // an item that opens a submenu (items below)
 inline constexpr unsigned Separator = 1u << 1;
 inline constexpr unsigned Checked = 1u << 2;
-inline constexpr unsigned Grayed = 1u << 3;    // disabled and shown grey
-inline constexpr unsigned Disabled = 1u << 4;  // disabled
+inline constexpr unsigned Grayed = 1u << 3;   // disabled and shown grey
+inline constexpr unsigned Disabled = 1u << 4; // disabled
 } // namespace mf
 
 struct MenuItemTemplate

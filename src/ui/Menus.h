@@ -40,8 +40,7 @@ QAction* FindMenuCommand(const QWidget* menu, int id);
 
 // Inserts a command item (or a separator with mf::Separator) before position; a position beyond
 // the end appends. Returns the item.
-QAction* InsertMenuItem(QWidget* menu, int position, unsigned flags, int id,
-                        const QString& text);
+QAction* InsertMenuItem(QWidget* menu, int position, unsigned flags, int id, const QString& text);
 QAction* AppendMenuItem(QWidget* menu, unsigned flags, int id, const QString& text);
 // Inserts a popup item that carries sub (which becomes a child of menu) before position.
 QAction* InsertPopupItem(QWidget* menu, int position, QMenu* sub, const QString& text);

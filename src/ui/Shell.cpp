@@ -46,8 +46,8 @@ ShellServices DesktopShellServices()
     };
     s.chooseFolder = [](QWidget* owner, const QString& start) -> std::optional<QString>
     {
-        const QString path = QFileDialog::getExistingDirectory(owner, QString(), start,
-                                                               QFileDialog::ShowDirsOnly);
+        const QString path =
+            QFileDialog::getExistingDirectory(owner, QString(), start, QFileDialog::ShowDirsOnly);
         if (path.isEmpty())
             return std::nullopt;
         return path;
@@ -67,8 +67,8 @@ ShellServices DesktopShellServices()
     };
     s.openWithDesktop = [](const QString& target)
     {
-        const QUrl url = target.contains(QLatin1String("://")) ? QUrl(target)
-                                                               : QUrl::fromLocalFile(target);
+        const QUrl url =
+            target.contains(QLatin1String("://")) ? QUrl(target) : QUrl::fromLocalFile(target);
         return QDesktopServices::openUrl(url);
     };
     return s;

@@ -15,10 +15,10 @@ struct FileDialogRequest
 {
     bool save = false;
     QString caption;
-    QString folder;      // start folder
-    QString fileName;    // proposed name
-    QString filter;      // "Logs (*.vmr);;All files (*)"
-    QString defaultExt;  // appended to a saved name without an extension, without the dot
+    QString folder;     // start folder
+    QString fileName;   // proposed name
+    QString filter;     // "Logs (*.vmr);;All files (*)"
+    QString defaultExt; // appended to a saved name without an extension, without the dot
     QWidget* owner = nullptr;
 };
 
