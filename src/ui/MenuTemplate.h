@@ -2,6 +2,7 @@
 // Menus and accelerator tables as plain data: ids, texts with "&" mnemonics (a tab before the
 // shortcut text, as in "&Neu\tCtrl+N"), popups with their items, and item states. No Qt here;
 // ui/Menus.h makes Qt menus of them.
+#include <utility>
 #include <vector>
 
 namespace ui
@@ -22,7 +23,28 @@ struct MenuItemTemplate
     const char* text = ""; // UTF-8
     unsigned flags = 0;
     std::vector<MenuItemTemplate> items; // the submenu of a popup
+
+    MenuItemTemplate(int commandId, const char* itemText, unsigned itemFlags = 0)
+        : id(commandId), text(itemText), flags(itemFlags)
+    {
+    }
+    MenuItemTemplate(int commandId, const char* itemText, unsigned itemFlags,
+                     std::vector<MenuItemTemplate> subItems)
+        : id(commandId), text(itemText), flags(itemFlags), items(std::move(subItems))
+    {
+    }
 };
+
+// Short forms for tables: a popup with its items, and a separator.
+inline MenuItemTemplate MenuPopup(const char* text, std::vector<MenuItemTemplate> items,
+                                  unsigned flags = 0)
+{
+    return MenuItemTemplate(0, text, flags | mf::Popup, std::move(items));
+}
+inline MenuItemTemplate MenuSeparator()
+{
+    return MenuItemTemplate(0, "", mf::Separator);
+}
 
 // A menu resource: a bar of popups (the menu bar, or a context menu in its first popup).
 struct MenuTemplate
