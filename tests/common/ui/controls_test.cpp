@@ -55,7 +55,7 @@ TEST(CDynamicLED, SteadyStatesPaintTheBrightAndDimColours)
         h.led.grab();
         EXPECT_EQ(Centre(h.led).rgb(), bright[i]);
         EXPECT_EQ(QColor(h.led.Image().pixel(4, 4)), QColor(Qt::white)); // the highlight dot
-        EXPECT_EQ(h.led.Image().pixelColor(0, 0).alpha(), 0);              // outside the circle
+        EXPECT_EQ(h.led.Image().pixelColor(0, 0).alpha(), 0);            // outside the circle
         h.led.ShowDim();
         h.led.grab();
         EXPECT_EQ(Centre(h.led).rgb(), dim[i]);
@@ -124,8 +124,8 @@ TEST(CFSpin, StepsClampsAndFormatsAsItsBuddySays)
         float wantStored;
     };
     const Case cases[] = {
-        {"", 2, 99.5f, 1.0f, 0.0f, 100.0f, 1, "100.00", 100.0f}, // empty: from the stored value
-        {"0", 2, 7.0f, 1.0f, 0.0f, 100.0f, -1, "0.00", 7.0f},    // at the minimum: stays
+        {"", 2, 99.5f, 1.0f, 0.0f, 100.0f, 1, "100.00", 100.0f},   // empty: from the stored value
+        {"0", 2, 7.0f, 1.0f, 0.0f, 100.0f, -1, "0.00", 7.0f},      // at the minimum: stays
         {"150", 1, 3.0f, 1.0f, 0.0f, 100.0f, -1, "100.0", 100.0f}, // typed too high, down
         {"150", 1, 3.0f, 1.0f, 0.0f, 100.0f, 1, "100.0", 100.0f},  // typed too high, up
         {"-5", 0, 3.0f, 1.0f, 0.0f, 100.0f, 1, "0", 0.0f},
@@ -169,8 +169,8 @@ TEST(CFSpin, WorksInADialogWithItsEditAsAutomaticBuddy)
         120,
         40,
         {{1930, ui::ControlKind::Edit, "", s::Right | s::Border, 10, 10, 51, 14},
-         {1931, ui::ControlKind::Spin, "", s::AlignRight | s::ArrowKeys | s::AutoBuddy, 53, 10,
-          11, 14}}};
+         {1931, ui::ControlKind::Spin, "", s::AlignRight | s::ArrowKeys | s::AutoBuddy, 53, 10, 11,
+          14}}};
     ui::Dialog dlg(t);
     CFEdit* edit = nullptr;
     CFSpin* spin = nullptr;
@@ -210,7 +210,9 @@ TEST(CScrollBarDword, ScalesLargeRanges)
         double scale;
         int barMax;
     };
-    const Case cases[] = {{1000, 1.0, 1000}, {32767, 1.0, 32767}, {65534, 2.0, 32767},
+    const Case cases[] = {{1000, 1.0, 1000},
+                          {32767, 1.0, 32767},
+                          {65534, 2.0, 32767},
                           {4000000, 4000000.0 / 32767.0, 32767}};
     for (const Case& c : cases)
     {

@@ -8,9 +8,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
-#include <QMenuBar>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <gtest/gtest.h>
@@ -28,16 +28,29 @@ using Mgr = CDialog_ControlSet_Manager;
 const std::array<std::uint16_t, 12> kBaseIds = {1126, 1072, 1112, 1162, 1182, 1212,
                                                 1142, 1232, 1032, 1052, 1252, 1282};
 const std::array<std::uint16_t, 12> kKinds = {2, 2, 2, 0, 0, 0, 0, 0, 3, 3, 0, 1};
-const std::array<ui::StyleBits, 12> kStyles = {
-    s::GroupBoxButton, s::Group | s::TabStop | s::AutoRadioButton, s::TabStop | s::AutoRadioButton,
-    0, 0, 0, s::Right, 0, s::VScroll | s::TabStop | s::DropDownList, s::VScroll | s::DropDownList,
-    0, s::Number | s::AutoHScroll};
-const std::vector<std::string> kTexts = {"Gerät ", "Verbunden", "Aus", "Port:",
-                                         "Geräte Typ:", "Aktivität:", " ", " ",
-                                         " ", " ", "RPM Mult:", " "};
+const std::array<ui::StyleBits, 12> kStyles = {s::GroupBoxButton,
+                                               s::Group | s::TabStop | s::AutoRadioButton,
+                                               s::TabStop | s::AutoRadioButton,
+                                               0,
+                                               0,
+                                               0,
+                                               s::Right,
+                                               0,
+                                               s::VScroll | s::TabStop | s::DropDownList,
+                                               s::VScroll | s::DropDownList,
+                                               0,
+                                               s::Number | s::AutoHScroll};
+const std::vector<std::string> kTexts = {"Gerät ",      "Verbunden",  "Aus",       "Port:",
+                                         "Geräte Typ:", "Aktivität:", " ",         " ",
+                                         " ",           " ",          "RPM Mult:", " "};
 
 const ui::DialogTemplate kRowDialog{
-    336, "Anschlusseinstellungen", "MS Shell Dlg", 8, 414, 300,
+    336,
+    "Anschlusseinstellungen",
+    "MS Shell Dlg",
+    8,
+    414,
+    300,
     {
         // the twelve lamp statics, all at one place, ids 1232..1243 (sets 0..11 of index 7)
         {1232, ui::ControlKind::Label, "", 0, 375, 10, 8, 8},
@@ -154,19 +167,18 @@ TEST(ControlSetManager, ComboDropHeight)
 
 const ui::MenuTemplate kDevice{
     2130,
-    {ui::MenuPopup("Gerät",
-                   {{5701, "Einheiten..."},
-                    ui::MenuSeparator(),
-                    {4801, "Alarme...", ui::mf::Checked},
-                    {4901, "Alle löschen", ui::mf::Grayed},
-                    ui::MenuPopup("Sensor", {{8001, "Preset A"}, {8401, "Preset B"}})})}};
+    {ui::MenuPopup("Gerät", {{5701, "Einheiten..."},
+                             ui::MenuSeparator(),
+                             {4801, "Alarme...", ui::mf::Checked},
+                             {4901, "Alle löschen", ui::mf::Grayed},
+                             ui::MenuPopup("Sensor", {{8001, "Preset A"}, {8401, "Preset B"}})})}};
 
 const ui::MenuTemplate kDevicesBar{
     300,
     {ui::MenuPopup("&Datei", {{57600, "&Neu"}}),
-     ui::MenuPopup("&Geräte",
-                   {{2184, "Anschlusseinstellungen..."}, ui::MenuSeparator(), {1, "old a"},
-                    {2, "old b"}})}};
+     ui::MenuPopup(
+         "&Geräte",
+         {{2184, "Anschlusseinstellungen..."}, ui::MenuSeparator(), {1, "old a"}, {2, "old b"}})}};
 
 TEST(MenuHelpers, OffsetRenumbersEveryCommandAndDescends)
 {
