@@ -118,7 +118,7 @@ bool IsOfKind(QWidget* w, ControlKind kind, StyleBits styles)
     {
     case ControlKind::Label:
     case ControlKind::Picture:
-        return qobject_cast<QLabel*>(w) != nullptr || kind == ControlKind::Picture;
+        return true; // a static may be any widget of the project's own (a lamp, a picture)
     case ControlKind::Edit:
         return (styles & style::Multiline) ? qobject_cast<QPlainTextEdit*>(w) != nullptr
                                            : qobject_cast<QLineEdit*>(w) != nullptr;
