@@ -1,0 +1,69 @@
+#include "common/ui/CDoubleBuffer.h"
+
+#include <QPainter>
+#include <QWidget>
+
+CDoubleBuffer::~CDoubleBuffer()
+{
+    Release();
+}
+
+int CDoubleBuffer::Create(const QPaintDevice* dc, QWidget* window, int width, int height)
+{
+    Release();
+    m_Window = window;
+    if (!dc && !window)
+        return 0;
+    if (!window && (width <= 0 || height <= 0))
+        return 0;
+    m_Rect = Rect{};
+    if (window)
+    {
+        m_Rect.right = window->width();
+        m_Rect.bottom = window->height();
+    }
+    if (width >= 0)
+        m_Rect.right = m_Rect.left + width;
+    if (height >= 0)
+        m_Rect.bottom = m_Rect.top + height;
+    m_Format = QImage::Format_RGB32;
+    if (dc && dc->devType() == QInternal::Image)
+    {
+        const QImage::Format f = static_cast<const QImage*>(dc)->format();
+        if (f != QImage::Format_Invalid)
+            m_Format = f;
+    }
+    if (m_Rect.right <= 0 || m_Rect.bottom <= 0)
+        return 0;
+    m_Bitmap = QImage(m_Rect.right, m_Rect.bottom, m_Format);
+    if (m_Bitmap.isNull())
+        return 0;
+    m_Bitmap.fill(Qt::white);
+    return 1;
+}
+
+int CDoubleBuffer::Release()
+{
+    m_Bitmap = QImage();
+    m_Window = nullptr;
+    m_Rect = Rect{};
+    return 1;
+}
+
+int CDoubleBuffer::RecreateBitmap()
+{
+    if (m_Rect.right <= 0 || m_Rect.bottom <= 0)
+        return 0;
+    QImage fresh(m_Rect.right, m_Rect.bottom, m_Format);
+    if (fresh.isNull())
+        return 0;
+    fresh.fill(Qt::white);
+    m_Bitmap = std::move(fresh);
+    return 1;
+}
+
+void CDoubleBuffer::CopyTo(QPainter& painter, int x, int y) const
+{
+    if (!m_Bitmap.isNull())
+        painter.drawImage(x, y, m_Bitmap);
+}

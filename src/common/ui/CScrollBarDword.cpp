@@ -1,0 +1,39 @@
+#include "common/ui/CScrollBarDword.h"
+
+#include <QSignalBlocker>
+#include <cmath>
+
+void CScrollBarDword::SetRangeMax(std::uint32_t n)
+{
+    m_Min = 0;
+    m_Max = n;
+    m_Scale = n > 32767u ? static_cast<double>(n) / 32767.0 : 1.0;
+    const QSignalBlocker quiet(this); // setting the range reports no scrolling
+    setRange(0, static_cast<int>(std::trunc(static_cast<double>(n) / m_Scale)));
+    update();
+}
+
+std::uint32_t CScrollBarDword::SetPosition(std::uint32_t p, bool redraw)
+{
+    const std::uint32_t previous = m_Position;
+    if (p < m_Min)
+        p = m_Min;
+    if (p > m_Max)
+        p = m_Max;
+    m_Position = p;
+    const QSignalBlocker quiet(this);
+    setValue(static_cast<int>(std::trunc(static_cast<double>(p) / m_Scale)));
+    if (redraw)
+        update();
+    return previous;
+}
+
+std::uint32_t CScrollBarDword::BarToValue(int barPosition) const
+{
+    const double v = std::trunc(static_cast<double>(barPosition) * m_Scale);
+    if (v <= 0.0)
+        return 0;
+    if (v >= 4294967295.0)
+        return 0xFFFFFFFFu;
+    return static_cast<std::uint32_t>(v);
+}

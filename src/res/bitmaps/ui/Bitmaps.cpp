@@ -1,0 +1,117 @@
+#include "res/bitmaps/ui/Bitmaps.h"
+
+#include "res/bitmaps/ToolbarButtons.h"
+
+#include <map>
+#include <mutex>
+
+namespace res
+{
+
+namespace
+{
+std::map<int, QImage>& Registered()
+{
+    static std::map<int, QImage> images;
+    return images;
+}
+
+std::mutex& Lock()
+{
+    static std::mutex m;
+    return m;
+}
+
+QImage Draw(int id)
+{
+    for (const ToolbarStrips& s : kToolbarStrips)
+    {
+        if (id == s.normal)
+            return DrawToolbarStrip(s.pixels, s.width, 0);
+        if (id == s.hot)
+            return DrawToolbarStrip(s.pixels, s.width, 1);
+        if (id == s.disabled)
+            return DrawToolbarStrip(s.pixels, s.width, 2);
+    }
+    return QImage();
+}
+} // namespace
+
+Dib ImageToDib(const QImage& image)
+{
+    Dib dib;
+    if (image.isNull())
+        return dib;
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    dib.width = rgb.width();
+    dib.height = rgb.height();
+    dib.stride = (dib.width * 3 + 3) & ~3;
+    dib.bottomUp = true;
+    dib.bits.assign(static_cast<std::size_t>(dib.stride) * dib.height, 0);
+    for (int y = 0; y < dib.height; ++y)
+    {
+        const uchar* src = rgb.constScanLine(dib.height - 1 - y);
+        std::uint8_t* dst = dib.bits.data() + static_cast<std::size_t>(y) * dib.stride;
+        for (int x = 0; x < dib.width; ++x)
+        {
+            dst[x * 3 + 0] = src[x * 3 + 2];
+            dst[x * 3 + 1] = src[x * 3 + 1];
+            dst[x * 3 + 2] = src[x * 3 + 0];
+        }
+    }
+    return dib;
+}
+
+QImage DibToImage(const Dib& dib)
+{
+    if (dib.width <= 0 || dib.height <= 0 || dib.stride < dib.width * 3 ||
+        dib.bits.size() < static_cast<std::size_t>(dib.stride) * dib.height)
+        return QImage();
+    QImage image(dib.width, dib.height, QImage::Format_RGB888);
+    for (int y = 0; y < dib.height; ++y)
+    {
+        const int row = dib.bottomUp ? dib.height - 1 - y : y;
+        const std::uint8_t* src = dib.bits.data() + static_cast<std::size_t>(row) * dib.stride;
+        uchar* dst = image.scanLine(y);
+        for (int x = 0; x < dib.width; ++x)
+        {
+            dst[x * 3 + 0] = src[x * 3 + 2];
+            dst[x * 3 + 1] = src[x * 3 + 1];
+            dst[x * 3 + 2] = src[x * 3 + 0];
+        }
+    }
+    return image;
+}
+
+QImage LoadBitmapImage(int id)
+{
+    std::lock_guard<std::mutex> guard(Lock());
+    auto& images = Registered();
+    auto it = images.find(id);
+    if (it != images.end())
+        return it->second;
+    QImage drawn = Draw(id);
+    if (!drawn.isNull())
+        images.emplace(id, drawn);
+    return drawn;
+}
+
+bool LoadBitmapDib(int id, Dib& out)
+{
+    out = ImageToDib(LoadBitmapImage(id));
+    return out.width > 0;
+}
+
+void RegisterBitmap(int id, const QImage& image)
+{
+    std::lock_guard<std::mutex> guard(Lock());
+    Registered()[id] = image;
+}
+
+void UnregisterBitmap(int id)
+{
+    std::lock_guard<std::mutex> guard(Lock());
+    Registered().erase(id);
+}
+
+} // namespace res

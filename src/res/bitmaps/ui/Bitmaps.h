@@ -1,0 +1,40 @@
+#pragma once
+// The program's bitmap resources by id. They are the project's own drawings, made by the code
+// in ToolbarArt.cpp when first asked for, and kept as 24-bit device-independent bitmaps: rows
+// bottom-up, each pixel blue, green, red, rows padded to four bytes.
+#include <QImage>
+#include <cstdint>
+#include <vector>
+
+namespace res
+{
+
+struct Dib
+{
+    int width = 0;
+    int height = 0;
+    int stride = 0;       // bytes per row
+    bool bottomUp = true; // the first row in bits is the bottom row of the picture
+    std::vector<std::uint8_t> bits;
+};
+
+// A picture as a 24-bit bottom-up bitmap.
+Dib ImageToDib(const QImage& image);
+QImage DibToImage(const Dib& dib);
+
+// The bitmap of a resource id; false (and out empty) for an unknown id.
+bool LoadBitmapDib(int id, Dib& out);
+// The same as an image; a null image for an unknown id.
+QImage LoadBitmapImage(int id);
+// Puts a bitmap in place of (or in addition to) the program's own, for tools and tests.
+void RegisterBitmap(int id, const QImage& image);
+void UnregisterBitmap(int id);
+
+// The colour that the toolbar pictures use for their transparent background.
+inline constexpr QRgb kToolbarMaskColour = 0xFFFF00FF;
+
+// Draws a toolbar strip: one picture of pixels x pixels per toolbar button, background in the
+// mask colour. variant 0 normal, 1 hot, 2 disabled.
+QImage DrawToolbarStrip(int pixels, int width, int variant);
+
+} // namespace res

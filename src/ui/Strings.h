@@ -1,0 +1,30 @@
+#pragma once
+// Texts of the string table as Qt strings, and formatted with printf-style arguments.
+#include "ui/FormatText.h"
+
+#include <QString>
+
+namespace ui
+{
+
+QString LoadText(unsigned id);
+
+template <class... A>
+QString FormatId(unsigned id, const A&... args);
+
+// Formats a UTF-8 format text.
+template <class... A>
+QString FormatQ(std::string_view format, const A&... args)
+{
+    return QString::fromStdString(Format(format, args...));
+}
+
+} // namespace ui
+
+#include "res/StringTable.h"
+
+template <class... A>
+QString ui::FormatId(unsigned id, const A&... args)
+{
+    return FormatQ(res::LoadString(id), args...);
+}
