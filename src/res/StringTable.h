@@ -5,7 +5,7 @@
 // The entries live in StringTableData.inc, one line per id, as C++ string literals: "\r\n" in a
 // text is CR LF, "\n" LF, "\t" a tab; format specifiers (%d, %s, %u, %.1f, ...) stand as the
 // callers format them. Every text is NUL-terminated, so LoadString(id).data() may be handed to a
-// printf-style formatter (see common/NumberFormat.h, FormatText).
+// printf-style formatter (see common/TextFormat.h).
 //
 // How code names a string id (a test scans src/ for these forms and checks that each id exists):
 //   res::LoadString(2608)         the text of a fixed id;

@@ -1,6 +1,6 @@
 #pragma once
 // Texts of the string table as Qt strings, and formatted with printf-style arguments.
-#include "ui/FormatText.h"
+#include "common/TextFormat.h"
 
 #include <QString>
 
@@ -16,7 +16,7 @@ QString FormatId(unsigned id, const A&... args);
 template <class... A>
 QString FormatQ(std::string_view format, const A&... args)
 {
-    return QString::fromStdString(Format(format, args...));
+    return QString::fromStdString(text::Format(format, args...));
 }
 
 } // namespace ui

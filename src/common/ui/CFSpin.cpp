@@ -1,7 +1,7 @@
 #include "common/ui/CFSpin.h"
 
 #include "common/ui/CFEdit.h"
-#include "ui/FormatText.h"
+#include "common/TextFormat.h"
 
 #include <charconv>
 #include <cmath>
@@ -11,7 +11,7 @@ QString CFSpin::FormatValue(float v, int decimals)
 {
     if (decimals < 0 || decimals > 6)
         decimals = 2;
-    return QString::fromStdString(ui::FormatFixed(static_cast<double>(v), decimals));
+    return QString::fromStdString(text::FormatFixed(static_cast<double>(v), decimals));
 }
 
 double CFSpin::ParseLeadingNumber(const QString& text)

@@ -1,4 +1,4 @@
-#include "ui/FormatText.h"
+#include "common/TextFormat.h"
 
 #include <algorithm>
 #include <cctype>
@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 
-namespace ui
+namespace text
 {
 
 namespace
@@ -357,4 +357,4 @@ std::string FormatText(std::string_view f, const std::vector<FormatArg>& args)
     return out;
 }
 
-} // namespace ui
+} // namespace text

@@ -9,7 +9,7 @@
 #include <variant>
 #include <vector>
 
-namespace ui
+namespace text
 {
 
 class FormatArg
@@ -51,4 +51,4 @@ std::string Format(std::string_view format, const A&... args)
 // v with decimals digits after the point (C locale), rounded as printf does.
 std::string FormatFixed(double v, int decimals);
 
-} // namespace ui
+} // namespace text
