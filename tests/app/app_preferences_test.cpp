@@ -183,19 +183,24 @@ TEST(AppPreferences, DeviceCountsAreLimitedToOneToTwelve)
                  {40, 12},
                  {std::numeric_limits<std::int32_t>::min(), 1},
                  {std::numeric_limits<std::int32_t>::max(), 12}};
-    for (const char* entry : {"ConDlg_MaxDevs", "ConDlg_nDevs"})
+    const struct
+    {
+        const char* entry;
+        std::int32_t CAppPreferences::*member;
+        std::int32_t CAppPreferences::*other;
+    } entries[] = {
+        {"ConDlg_MaxDevs", &CAppPreferences::ConDlg_MaxDevs, &CAppPreferences::ConDlg_nDevs},
+        {"ConDlg_nDevs", &CAppPreferences::ConDlg_nDevs, &CAppPreferences::ConDlg_MaxDevs},
+    };
+    for (const auto& e : entries)
     {
         for (const auto& c : cases)
         {
             Fixture f;
-            f.store.WriteInt(kSection, entry, c.stored);
+            f.store.WriteInt(kSection, e.entry, c.stored);
             const CAppPreferences p = f.Load();
-            const std::int32_t other =
-                std::string(entry) == "ConDlg_MaxDevs" ? p.ConDlg_nDevs : p.ConDlg_MaxDevs;
-            EXPECT_EQ(std::string(entry) == "ConDlg_MaxDevs" ? p.ConDlg_MaxDevs : p.ConDlg_nDevs,
-                      c.loaded)
-                << entry << " " << c.stored;
-            EXPECT_EQ(other, 8);
+            EXPECT_EQ(p.*e.member, c.loaded) << e.entry << " " << c.stored;
+            EXPECT_EQ(p.*e.other, 8) << e.entry;
         }
     }
 }
@@ -223,17 +228,24 @@ TEST(AppPreferences, FlashTimesAreAtLeastTwoRefreshPeriods)
         {std::numeric_limits<std::int32_t>::max(), 5, std::numeric_limits<std::int32_t>::max(),
          std::numeric_limits<std::int32_t>::max()},
     };
-    for (const char* entry : {"PlotFlashDelay", "PlotFlashDuration"})
+    const struct
+    {
+        const char* entry;
+        std::int32_t CAppPreferences::*member;
+    } entries[] = {
+        {"PlotFlashDelay", &CAppPreferences::PlotFlashDelay},
+        {"PlotFlashDuration", &CAppPreferences::PlotFlashDuration},
+    };
+    for (const auto& e : entries)
     {
         for (const auto& c : cases)
         {
             Fixture f;
             f.refreshPeriod = c.refreshIn;
-            f.store.WriteInt(kSection, entry, c.stored);
+            f.store.WriteInt(kSection, e.entry, c.stored);
             const CAppPreferences p = f.Load();
-            const bool isDelay = std::string(entry) == "PlotFlashDelay";
-            EXPECT_EQ(isDelay ? p.PlotFlashDelay : p.PlotFlashDuration, c.loaded)
-                << entry << " refresh " << c.refreshIn << " stored " << c.stored;
+            EXPECT_EQ(p.*e.member, c.loaded)
+                << e.entry << " refresh " << c.refreshIn << " stored " << c.stored;
             EXPECT_EQ(f.refreshPeriod, c.refreshOut);
         }
     }

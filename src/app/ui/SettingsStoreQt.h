@@ -41,7 +41,7 @@ public:
 private:
     static QString Key(std::string_view section, std::string_view name);
 
-    mutable QSettings m_settings;
+    QSettings m_settings;
 };
 
 } // namespace platform
