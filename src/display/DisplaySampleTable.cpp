@@ -254,7 +254,7 @@ int CDisplaySampleTable::FlushRow()
     if (n == 0 || m_openCount != 0)
         return 1;
     std::uint32_t t = MeanChannelTime();
-    if (t == 0 && !m_rowTimes.empty() && m_rowTimes.back() != 0 && m_rowTimes.back() != kNoRowTime)
+    if (t == 0 && !m_rowTimes.empty() && m_rowTimes.back() != 0)
         t = m_rowTimes.back() + 1;
     m_rowTimes.push_back(t);
     ++m_rowCount;
