@@ -54,6 +54,20 @@ std::string CProfileSection::TransferString(int mode, std::string* value,
     return {};
 }
 
+int CProfileSection::TransferInt(int mode, std::int32_t* value, std::int32_t defaultValue)
+{
+    if (value == nullptr)
+        return 0;
+    if (mode == 0)
+    {
+        *value = m_store->GetInt(m_sectionName, m_entryName, defaultValue);
+        return 1;
+    }
+    if (mode == 1)
+        return m_store->WriteInt(m_sectionName, m_entryName, *value) ? 1 : 0;
+    return 0;
+}
+
 CPreferencesSection::CPreferencesSection(platform::SettingsStore& store) : CProfileSection(store)
 {
     SetSectionName(res::LoadString(2566));
@@ -65,6 +79,13 @@ std::string CPreferencesSection::TransferStringPreference(unsigned entryStringId
 {
     SetEntryName(res::LoadString(entryStringId));
     return TransferString(mode, value, defaultValue);
+}
+
+int CPreferencesSection::TransferIntPreference(unsigned entryStringId, int mode,
+                                               std::int32_t* value, std::int32_t defaultValue)
+{
+    SetEntryName(res::LoadString(entryStringId));
+    return TransferInt(mode, value, defaultValue);
 }
 
 std::string CPreferencesSection::TransferEngineCylindersInput(int mode, std::string* value,

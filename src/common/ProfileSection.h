@@ -1,5 +1,6 @@
 #pragma once
 // Access to one section of the application's settings: numbered word arrays and single strings.
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,11 @@ public:
     // value or a refused write gives an empty string. Any other mode gives an empty string.
     std::string TransferString(int mode, std::string* value, std::string_view defaultValue);
 
+    // Mode 0: *value = the integer value named by the entry name, or defaultValue when it is
+    // absent or does not read as an integer; 1. Mode 1: writes *value; 1 when written, 0 when the
+    // store refused it. 0 without value or for any other mode.
+    int TransferInt(int mode, std::int32_t* value, std::int32_t defaultValue);
+
 protected:
     platform::SettingsStore* m_store;
     std::string m_sectionName;
@@ -47,6 +53,9 @@ public:
     // Any string preference by the string id of its entry name.
     std::string TransferStringPreference(unsigned entryStringId, int mode, std::string* value,
                                          std::string_view defaultValue);
+    // Any integer preference by the string id of its entry name (TransferInt).
+    int TransferIntPreference(unsigned entryStringId, int mode, std::int32_t* value,
+                              std::int32_t defaultValue);
 
     std::string TransferEngineCylindersInput(int mode, std::string* value,
                                              std::string_view defaultValue);

@@ -1,5 +1,6 @@
 #include "common/ProfileSection.h"
 
+#include <cstdint>
 #include <gtest/gtest.h>
 
 #include "platform/SettingsStoreMemory.h"
@@ -121,4 +122,45 @@ TEST(PreferencesSection, StringPreferencesUseTheirEntryNames)
     std::string read;
     store.RemoveValue("Preferences", "EngineCylindersInput");
     EXPECT_EQ(prefs.TransferEngineCylindersInput(0, &read, "4.0"), "4.0");
+}
+
+TEST(ProfileSection, TransferInt)
+{
+    Fixture f;
+    f.section.SetEntryName("Quickstart");
+    std::int32_t value = 77;
+    // Absent: the default.
+    EXPECT_EQ(f.section.TransferInt(0, &value, 5), 1);
+    EXPECT_EQ(value, 5);
+    // Written and read back, negative values included.
+    for (std::int32_t v : {0, -3, 12, INT32_MIN, INT32_MAX})
+    {
+        value = v;
+        EXPECT_EQ(f.section.TransferInt(1, &value, 0), 1);
+        std::int32_t read = 99;
+        EXPECT_EQ(f.section.TransferInt(0, &read, 1), 1);
+        EXPECT_EQ(read, v);
+    }
+    // A value of the wrong kind gives the default.
+    f.store.WriteString("Preferences", "Quickstart", "ja");
+    EXPECT_EQ(f.section.TransferInt(0, &value, 8), 1);
+    EXPECT_EQ(value, 8);
+    // Without a value, with an unknown mode or into a refusing store: 0, nothing changed.
+    EXPECT_EQ(f.section.TransferInt(0, nullptr, 1), 0);
+    EXPECT_EQ(f.section.TransferInt(2, &value, 1), 0);
+    EXPECT_EQ(value, 8);
+    f.store.SetReadOnly(true);
+    value = 4;
+    EXPECT_EQ(f.section.TransferInt(1, &value, 0), 0);
+    EXPECT_EQ(f.store.GetString("Preferences", "Quickstart", ""), "ja");
+}
+
+TEST(PreferencesSection, IntegerPreferenceUsesItsEntryName)
+{
+    platform::MemorySettingsStore store;
+    CPreferencesSection prefs(store);
+    std::int32_t value = 600;
+    EXPECT_EQ(prefs.TransferIntPreference(23350, 1, &value, 0), 1);
+    EXPECT_EQ(prefs.EntryName(), "Win_Height");
+    EXPECT_EQ(store.GetInt("Preferences", "Win_Height", -1), 600);
 }
