@@ -9,6 +9,7 @@
 #include <atomic>
 #include <bit>
 #include <string>
+#include <vector>
 
 #include "app/AppCore.h"
 #include "app/UserInterface.h"
@@ -24,6 +25,8 @@ namespace
 {
 
 constexpr std::size_t kRunStateOffset = 72;
+// Empty reads in a row after which a device's port is checked for a failure.
+constexpr std::int32_t kQuietReadsBeforeCheck = 8;
 
 // The run state field of the header's fixed part, seen as the 32-bit little-endian word it is
 // on the supported (little-endian) targets, so that both threads can share it atomically.
@@ -40,6 +43,8 @@ struct RecordingPass
     std::uint32_t reconnectWindowStart = 0;
     int reconnectDue = 0;
     std::int32_t largestRead = 0;
+    // Per device position: reads in a row that delivered nothing.
+    std::vector<std::int32_t> quietReads;
 };
 thread_local RecordingPass t_pass;
 
@@ -142,9 +147,20 @@ int PollDevice(CVMRAppCore& app, CFileStruct_DeviceRecord* record)
             return 1;
         const std::int32_t consumed = holder->port ? holder->port->BytesConsumed() : 0;
         t_pass.largestRead = std::max(t_pass.largestRead, consumed);
-        // A port that vanished or fails to read is lost, so that the retry reopens it. A
-        // read that takes no frames tells whether the port still works without losing bytes.
-        if (consumed == 0)
+        // A port that vanished or fails to read is lost, so that the retry reopens it. Once
+        // the device has been quiet for a while, a read that takes no frames tells whether the
+        // port still works, without losing bytes.
+        const std::int32_t position = app.recordingCollector->DevicePosition() - 1;
+        bool check = consumed == 0;
+        if (position >= 0)
+        {
+            if (t_pass.quietReads.size() <= static_cast<std::size_t>(position))
+                t_pass.quietReads.resize(static_cast<std::size_t>(position) + 1, 0);
+            std::int32_t& quiet = t_pass.quietReads[static_cast<std::size_t>(position)];
+            quiet = consumed == 0 ? quiet + 1 : 0;
+            check = quiet >= kQuietReadsBeforeCheck;
+        }
+        if (check)
         {
             int frames = 0;
             int kind = 0;
