@@ -3,6 +3,7 @@
 // texts, the view's recording start and stop, refreshing screens. The application installs its
 // implementation; the default does nothing, so that tests and tools run without a window.
 // Qt-free code never waits on the user through it.
+#include <cstdint>
 #include <string>
 
 class IUserInterface
@@ -16,6 +17,18 @@ public:
     virtual void ShowProgressStatus(unsigned /*stringId*/, float /*percent*/) {}
     // The message pane of the status bar (UTF-8).
     virtual void SetStatusText(const std::string& /*text*/) {}
+
+    // The view's recording: start it (when none runs) and stop it (waits for the recording
+    // thread to end).
+    virtual void StartRecording() {}
+    virtual void StopRecording() {}
+    // Arms the view's one-shot timer that starts a recording again after `delayMs`, unless one
+    // runs by then.
+    virtual void ArmRecordingRestart(std::uint32_t /*delayMs*/) {}
+    // The idle hint in the status bar (how to start a recording).
+    virtual void ShowIdleHint() {}
+    // Attaches the view to the current log and runs one forced refresh of the display.
+    virtual void AttachCurrentLogAndRefresh() {}
 };
 
 // The installed interface; a do-nothing one until the application sets its own.
