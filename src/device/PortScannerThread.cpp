@@ -6,6 +6,7 @@
 #include "app/UserInterface.h"
 #include "device/PortTable.h"
 #include "device/RecordingThreads.h"
+#include "res/StringTable.h"
 #include "platform/Clock.h"
 
 namespace
@@ -136,7 +137,7 @@ int StopPortScanner(CVMRAppCore& app)
     if (app.scannerThreadCount.load(std::memory_order_acquire) != 0)
     {
         inTime = 0;
-        GetUserInterface().SetStatusText("Port-Scanner endet verspätet; es wird auf ihn gewartet.");
+        GetUserInterface().SetStatusText(std::string(res::LoadString(29001)));
     }
     if (app.scannerThread.joinable())
         app.scannerThread.join();

@@ -1,4 +1,5 @@
 #include "device/RecordingThreads.h"
+#include "res/StringTable.h"
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -337,7 +338,7 @@ int StopRecordingThread(CVMRAppCore& app)
     if (app.recordingThreadCount.load(std::memory_order_acquire) != 0)
     {
         inTime = 0;
-        GetUserInterface().SetStatusText("Aufzeichnung endet verspätet; es wird auf sie gewartet.");
+        GetUserInterface().SetStatusText(std::string(res::LoadString(29002)));
     }
     if (app.recordingThread.joinable())
         app.recordingThread.join();
