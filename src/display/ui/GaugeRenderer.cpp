@@ -196,6 +196,20 @@ bool CGaugeRenderer::HasUsableScale() const
     return std::isfinite(minimum) && std::isfinite(maximum) && std::isfinite(span) && span > 0.0f;
 }
 
+std::vector<float> CGaugeRenderer::MajorTickOffsets() const
+{
+    std::vector<float> offsets;
+    const float span = maximum - minimum;
+    // A linked renderer leaves the last tick to its owner, whose first tick lies there.
+    const float limit = span - (linked_ ? majorStep : 0.0f);
+    if (!HasUsableScale() || !std::isfinite(majorStep) || !(majorStep > 0.0f) ||
+        span / majorStep > static_cast<float>(kMaxMajorTicks) || limit < 0.0f)
+        return offsets;
+    for (float w = 0.0f; w <= limit && offsets.size() <= kMaxMajorTicks; w += majorStep)
+        offsets.push_back(w);
+    return offsets;
+}
+
 double CGaugeRenderer::AngleOf(double value) const
 {
     if (!HasUsableScale() || !std::isfinite(value))
@@ -306,24 +320,21 @@ void CGaugeRenderer::RenderInto(QImage& target)
     DrawArc(p, cx, cy, static_cast<int>(accentRadiusDesign * scaleUnit), startAngle, sweep,
             FlatPen(accentColour, 20.0 * scaleUnit));
 
-    // Major and minor ticks with their labels. A linked renderer leaves the last tick to its
-    // owner, whose first tick lies there.
-    const float fspan = maximum - minimum;
-    const float limit = fspan - (linked_ ? majorStep : 0.0f);
-    const bool stepUsable = std::isfinite(majorStep) && majorStep > 0.0f &&
-                            fspan / majorStep <= static_cast<float>(kMaxMajorTicks);
-    if (usable && stepUsable && limit >= 0.0f)
+    // Major and minor ticks with their labels.
+    const std::vector<float> offsets = MajorTickOffsets();
+    if (!offsets.empty())
     {
         auto tick = [&](const Band& b, double angle)
         {
             p.setPen(FlatPen(b.colour, b.width));
             p.drawLine(QPointF(cx, cy), OnDial(cx, cy, 2.0 * b.outer, angle));
         };
+        const float fspan = maximum - minimum;
         const QPainterPath majorClip = Annulus(cx, cy, majorTicks.inner, majorTicks.outer);
         const QPainterPath minorClip = Annulus(cx, cy, minorTicks.inner, minorTicks.outer);
         const QPainterPath middleClip = Annulus(cx, cy, middleTick.inner, middleTick.outer);
-        const int n = minorTickCount;
-        for (float w = 0.0f; w <= limit; w += majorStep)
+        const int n = std::min(minorTickCount, kMaxMinorTicks);
+        for (const float w : offsets)
         {
             p.resetTransform();
             const double a = startAngle + sweep * static_cast<double>(w) / span;

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "display/GaugePresets.h"
 
@@ -47,6 +48,7 @@ public:
     // The most major ticks a face draws; a scale with more is not drawn (a step far too small
     // for its range would otherwise hang the painting).
     static constexpr int kMaxMajorTicks = 1000;
+    static constexpr int kMaxMinorTicks = 99; // per major interval
 
     explicit CGaugeRenderer(const QImage* faceImage = nullptr);
     ~CGaugeRenderer();
@@ -85,6 +87,9 @@ public:
     double AngleOf(double value) const;
     // The whole-degree angle (0..359) at which the needle points for a value.
     int NeedleAngle(double value) const;
+    // The value offsets from the minimum at which the face draws major ticks and labels; none
+    // for an empty or inverted range or a step that is not positive.
+    std::vector<float> MajorTickOffsets() const;
     // The text of the label at a value offset from the minimum.
     QString LabelText(float offset) const;
     // The cached face image; null before the first render.
