@@ -56,6 +56,10 @@ CVisCtrl_Gauge::~CVisCtrl_Gauge()
     m_secondary->SetLinked(nullptr);
     m_primary.reset();
     m_secondary.reset();
+    // A gauge that goes leaves its channel, so that the cache does not keep a subscriber that
+    // no longer exists (and is freed when nobody else shows it).
+    if (m_sampleTable && m_cacheIndex >= 0)
+        m_sampleTable->UnsubscribeChannel(this, m_cacheIndex);
     CVisCtrl_Gauge::DeleteGdiObjects();
 }
 

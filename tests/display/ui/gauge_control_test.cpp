@@ -137,6 +137,25 @@ TEST(GaugeControl, ConfigSubscribesAndLetsGoOfTheOldChannel)
     EXPECT_EQ(f.gauge.CacheIndex(), -1);
 }
 
+TEST(GaugeControl, AGaugeThatGoesLeavesItsChannel)
+{
+    CVisualViewState view;
+    CDisplaySampleTable table;
+    VisualMarkerList markers;
+    Feed(table, {1, 2, 3});
+    auto record = Detail(6, 36);
+    int index = -1;
+    {
+        CVisCtrl_Gauge gauge{nullptr};
+        gauge.Attach(&view, nullptr, &table, &markers, nullptr);
+        gauge.SetBounds(0, 0, kSize, kSize);
+        ASSERT_EQ(gauge.SetConfig(record.get(), kId), 1);
+        index = gauge.CacheIndex();
+        ASSERT_NE(table.GetChannelCache(index), nullptr);
+    }
+    EXPECT_EQ(table.GetChannelCache(index), nullptr); // its only subscriber went
+}
+
 double NeedleBlue(const QImage& img, const CGaugeRenderer& r, double degrees)
 {
     const double a = degrees * std::numbers::pi / 180.0;
