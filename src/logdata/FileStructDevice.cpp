@@ -5,6 +5,7 @@
 
 #include "device/PortHolder.h"
 #include "logdata/FileStructLimits.h"
+#include "logdata/LogFileHolder.h"
 
 using namespace filestruct;
 
@@ -124,7 +125,11 @@ int CFileStruct_ParameterRecord::GetRenderDetailCopy(CFileStruct_RenderDetailRec
     if (!m_renderDetail)
         return 0;
     *out = m_renderDetail->Clone();
-    return *out ? 1 : 0;
+    if (!*out)
+        return 0;
+    // Imported signals get their display settings completed from their names.
+    FillImportedRenderDefaults(this, *out);
+    return 1;
 }
 
 // --- Device record -----------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "logdata/FileStructHeaders.h"
 
 #include <new>
+#include <utility>
 
 #include "device/PortHolder.h"
 #include "logdata/FileStructLimits.h"
@@ -402,6 +403,15 @@ int CFileStruct_VisHeader::DeleteAllScreens()
 {
     DeleteList(m_screens);
     SetU32(14, 0);
+    return 1;
+}
+
+int CFileStruct_VisHeader::SwapScreens(int a, int b)
+{
+    const auto n = static_cast<int>(m_screens.size());
+    if (a < 0 || b < 0 || a >= n || b >= n)
+        return 0;
+    std::swap(m_screens[static_cast<std::size_t>(a)], m_screens[static_cast<std::size_t>(b)]);
     return 1;
 }
 

@@ -108,6 +108,8 @@ public:
     int CreateScreens(std::int64_t n);
     int AddScreen(CFileStruct_ScreenRecord*& screen);
     int DeleteAllScreens();
+    // Exchanges the screens at two positions; 0 when either is out of range.
+    int SwapScreens(int a, int b);
 
     int CollectScreensOfType(WordArray* out, std::int32_t screenType) const;
     int CollectParameterIds(WordArray* out) const;
