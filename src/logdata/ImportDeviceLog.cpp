@@ -156,9 +156,9 @@ int ImportDeviceStreamLog(platform::File* file, CLogFileHolder* log, int importK
     data->ClearSamples();
     data->SetSampleType(kTypeSingleValue);
     data->SetSampleSize(SingleValueRecord::kSize);
-    if (!data->SetSamples(
-            0, nullptr,
-            static_cast<std::uint32_t>(std::clamp<std::uint64_t>(estimate, 10, kMaxInitialReserve))))
+    if (!data->SetSamples(0, nullptr,
+                          static_cast<std::uint32_t>(
+                              std::clamp<std::uint64_t>(estimate, 10, kMaxInitialReserve))))
         return 0;
 
     // The time runs on in fixed steps per sample; summed in double, so that long logs neither

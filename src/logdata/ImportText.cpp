@@ -456,9 +456,8 @@ int ImportTextLog(CLogFileHolder* log, platform::File* file, std::size_t pieceSi
         // Room grows by the samples held so far (at least 10), within the 32-bit count.
         const std::uint64_t held = data->SampleCount();
         const std::uint64_t headroom =
-            std::numeric_limits<std::uint32_t>::max() - std::min<std::uint64_t>(
-                                                            held + count,
-                                                            std::numeric_limits<std::uint32_t>::max());
+            std::numeric_limits<std::uint32_t>::max() -
+            std::min<std::uint64_t>(held + count, std::numeric_limits<std::uint32_t>::max());
         const auto reserve =
             static_cast<std::uint32_t>(std::min(std::max<std::uint64_t>(held, 10), headroom));
         if (!data->AppendSamples(samples.data(), count, reserve))

@@ -43,9 +43,9 @@ private:
 
     platform::File* m_file;
     std::size_t m_pieceSize;
-    std::string m_kept;      // bytes read behind the last line given
+    std::string m_kept; // bytes read behind the last line given
     std::size_t m_keptPos = 0;
-    bool m_atStart = true;   // a byte-order mark may come first
+    bool m_atStart = true; // a byte-order mark may come first
     bool m_ended = false;
 };
 
