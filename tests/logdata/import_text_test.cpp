@@ -16,10 +16,14 @@
 namespace
 {
 
+// The fixtures beside this file's folder (or under VMR_TEST_DATA when it is set).
 std::string DataFile(const std::string& name)
 {
-    const char* root = std::getenv("VMR_TEST_DATA");
-    return std::string(root ? root : "tests/data") + "/import/" + name;
+    if (const char* root = std::getenv("VMR_TEST_DATA"))
+        return std::string(root) + "/import/" + name;
+    std::string here = __FILE__;
+    here.erase(here.find_last_of('/') + 1);
+    return here + "../data/import/" + name;
 }
 
 void WriteText(const std::string& path, const std::string& bytes)
