@@ -16,14 +16,10 @@
 namespace
 {
 
-// The fixtures beside this file's folder (or under VMR_TEST_DATA when it is set).
+// The import fixtures in the tests' data folder.
 std::string DataFile(const std::string& name)
 {
-    if (const char* root = std::getenv("VMR_TEST_DATA"))
-        return std::string(root) + "/import/" + name;
-    std::string here = __FILE__;
-    here.erase(here.find_last_of('/') + 1);
-    return here + "../data/import/" + name;
+    return std::string(VMR_TEST_DATA_DIR) + "/import/" + name;
 }
 
 void WriteText(const std::string& path, const std::string& bytes)
