@@ -102,7 +102,7 @@ struct RangeListFill
 
 // Builds the range list for the editor's kind and chooses the entry to select. The selected
 // data source line (none when nothing is selected) sets or clears the signal-editor flag; under
-// the flag the kind becomes 2.
+// the flag the kind becomes 2. Enabling the display range edits is left to the editor.
 RangeListFill FillRangeList(RangeListEditorState& state,
                             std::optional<std::string_view> selectedSourceLine, int unitCode,
                             int variant);
