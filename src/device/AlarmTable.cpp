@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "common/NumberFormat.h"
 #include "common/ProfileSection.h"
