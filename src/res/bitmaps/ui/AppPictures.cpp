@@ -3,6 +3,7 @@
 #include "res/bitmaps/ui/Bitmaps.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -123,12 +124,12 @@ QImage DrawSplash()
 
 QImage DrawAboutBanner()
 {
-    QImage img(480, 96, QImage::Format_RGB32);
+    QImage img(536, 96, QImage::Format_RGB32);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
     Background(p, img.rect());
-    Trace(p, QRectF(250, 14, 150, 68));
-    Dial(p, QPointF(438, 48), 32, 60);
+    Trace(p, QRectF(280, 14, 170, 68));
+    Dial(p, QPointF(494, 48), 32, 60);
     Name(p, QRect(18, 12, 240, 40), 30, Qt::AlignLeft | Qt::AlignVCenter);
     p.setPen(kGlow);
     p.setFont(SansFont(18, false));
@@ -147,9 +148,11 @@ QImage DrawQuickHelp()
     const QRect banner(0, 0, img.width(), 64);
     Background(p, banner);
     Name(p, QRect(24, 8, 300, 48), 32, Qt::AlignLeft | Qt::AlignVCenter);
+    const int nameWidth =
+        QFontMetrics(SansFont(32, true)).horizontalAdvance(QStringLiteral("VELMARIST"));
     p.setPen(kGlow);
     p.setFont(SansFont(22, false));
-    p.drawText(QRect(230, 8, 540, 48), Qt::AlignLeft | Qt::AlignVCenter,
+    p.drawText(QRect(24 + nameWidth + 16, 8, 540, 48), Qt::AlignLeft | Qt::AlignVCenter,
                QStringLiteral("Data Logger - Schnell-Hilfe"));
 
     // The window: toolbar, plots and status bar.
@@ -170,7 +173,13 @@ QImage DrawQuickHelp()
     p.setPen(QPen(QColor(60, 60, 70), 1));
     p.setBrush(QColor(210, 214, 222));
     p.drawRect(QRectF(win.left(), win.bottom() - 22, win.width(), 22));
-    Dial(p, QPointF(560, 205), 100, 80);
+    // Beside it the dashboard with one instrument.
+    const QRect dash(410, 84, 366, 250);
+    p.save();
+    p.setClipRect(dash);
+    Background(p, dash);
+    p.restore();
+    Dial(p, QPointF(dash.center()), 100, 80);
 
     struct Line
     {
@@ -191,7 +200,7 @@ QImage DrawQuickHelp()
         {"S", "Verbindungseinstellungen"},
         {"F1", "diese Hilfe"},
     };
-    int y = 356;
+    int y = 350;
     for (const Line& l : kLines)
     {
         p.setPen(QPen(QColor(60, 60, 70), 1));
@@ -203,7 +212,7 @@ QImage DrawQuickHelp()
         p.setFont(SansFont(14, false));
         p.drawText(QRectF(234, y, 540, 20), Qt::AlignLeft | Qt::AlignVCenter,
                    QString::fromUtf8(l.what));
-        y += 23;
+        y += 22;
     }
     return img;
 }
