@@ -33,7 +33,7 @@ std::string Report(const std::string& program, const std::string& file, const st
     return program + file + kHeadings[0] + l1 + kHeadings[1] + l2 + kHeadings[2] + l3;
 }
 
-struct DeviceSpec
+struct DeviceSetup
 {
     int type;
     int state;
@@ -54,7 +54,7 @@ protected:
         m_app.settings.prefs.ConfigTemplFile = "/home/u/vmr/StartupConfig.vmr";
     }
 
-    CFileStruct_DeviceRecord* Add(const DeviceSpec& d)
+    CFileStruct_DeviceRecord* Add(const DeviceSetup& d)
     {
         CFileStruct_DeviceRecord* r = m_app.currentLog->CreateDeviceRecord(d.type);
         if (!r)
@@ -123,7 +123,7 @@ TEST_F(DeviceStatusReportTest, ListsByPortStatusAndAnswer)
 {
     struct Case
     {
-        DeviceSpec device;
+        DeviceSetup device;
         int answers;
         int list; // 0 receiving, 1 silent, 2 offline
     };
@@ -165,7 +165,7 @@ TEST_F(DeviceStatusReportTest, ListsByPortStatusAndAnswer)
 
 TEST_F(DeviceStatusReportTest, SkippedSlotsAreNeitherListedNorCountedNorContacted)
 {
-    const DeviceSpec devices[] = {
+    const DeviceSetup devices[] = {
         {4, -1, 3, 1},   // state -1
         {0, 1, 3, 2},    // not a live type
         {16, 1, 3, 3},   // unknown type
@@ -173,7 +173,7 @@ TEST_F(DeviceStatusReportTest, SkippedSlotsAreNeitherListedNorCountedNorContacte
         {12, 1, -1, 20}, // the first listed device
         {15, 1, -1, 21},
     };
-    for (const DeviceSpec& d : devices)
+    for (const DeviceSetup& d : devices)
     {
         CFileStruct_DeviceRecord* r = Add(d);
         ASSERT_NE(r, nullptr);

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QSlider>
+#include <algorithm>
 #include <cstdio>
 #include <string>
 

@@ -15,6 +15,8 @@ CDialog_SplashWnd::CDialog_SplashWnd() : m_timers([this](int id) { OnTimer(id); 
 
 CDialog_SplashWnd::~CDialog_SplashWnd()
 {
+    if (qApp)
+        qApp->removeEventFilter(this);
     if (g_SplashWnd == this)
         g_SplashWnd = nullptr;
 }
