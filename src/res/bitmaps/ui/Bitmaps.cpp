@@ -33,7 +33,7 @@ QImage Draw(int id)
         if (id == s.disabled)
             return DrawToolbarStrip(s.pixels, s.width, 2);
     }
-    return QImage();
+    return DrawAppPicture(id);
 }
 } // namespace
 

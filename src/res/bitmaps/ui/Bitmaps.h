@@ -1,7 +1,7 @@
 #pragma once
 // The program's bitmap resources by id. They are the project's own drawings, made by the code
-// in ToolbarArt.cpp when first asked for, and kept as 24-bit device-independent bitmaps: rows
-// bottom-up, each pixel blue, green, red, rows padded to four bytes.
+// in ToolbarArt.cpp and AppPictures.cpp when first asked for, and kept as 24-bit device-independent
+// bitmaps: rows bottom-up, each pixel blue, green, red, rows padded to four bytes.
 #include <QImage>
 #include <cstdint>
 #include <vector>
@@ -36,5 +36,12 @@ inline constexpr QRgb kToolbarMaskColour = 0xFFFF00FF;
 // Draws a toolbar strip: one picture of pixels x pixels per toolbar button, background in the
 // mask colour. variant 0 normal, 1 hot, 2 disabled.
 QImage DrawToolbarStrip(int pixels, int width, int variant);
+
+// The pictures of the splash window, the about box and the quick help (AppPictures.cpp).
+inline constexpr int kBitmapSplash = 322;
+inline constexpr int kBitmapAbout = 325;
+inline constexpr int kBitmapQuickHelp = 326;
+// One of the pictures above; a null image for another id.
+QImage DrawAppPicture(int id);
 
 } // namespace res
