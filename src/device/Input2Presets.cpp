@@ -357,6 +357,21 @@ void MarkInput2TableInUse(std::uint8_t* config256, int sensorType)
     config256[0] = b;
 }
 
+int ProgramInput2TableIntoDevice(SerialPort_Velmarist& port, const Input2TableBuild& table,
+                                 std::uint8_t* config256)
+{
+    int result = 0;
+    if (port.ReadConfigBlock(config256) == SerialPort_Velmarist::kConfigBlockSize)
+    {
+        MarkInput2TableInUse(config256, table.sensorType);
+        result = port.ProgramInput2Table(table.lowBytes.data(), table.pageInfo.data(),
+                                         table.decimals[0], table.decimals[1], table.multiplier[0],
+                                         table.multiplier[1], config256);
+    }
+    port.SendCommandChar('1');
+    return result;
+}
+
 int ReadInput2TableFromDevice(SerialPort_Velmarist& port, std::vector<float>& values)
 {
     values.clear();

@@ -97,6 +97,13 @@ int GetInput2DisplayRange(int commandBase, int unitCode, int variant, std::int16
 // -1), bit 3 cleared (no raw data), bit 4 set (the characteristic is used).
 void MarkInput2TableInUse(std::uint8_t* config256, int sensorType);
 
+// Programs a built table into a device in command mode: reads the configuration block, marks
+// the characteristic in use, writes the table, its page information and format bytes, checks
+// the block read back, and sends the exit byte '1'. 1 only when the block read back equals
+// the one written; config256 then holds it.
+int ProgramInput2TableIntoDevice(SerialPort_Velmarist& port, const Input2TableBuild& table,
+                                 std::uint8_t* config256);
+
 // The table read from a device, kept for further conversions.
 struct Input2TableCache
 {
