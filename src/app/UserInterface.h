@@ -16,6 +16,15 @@ public:
     virtual void ShowProgressStatus(unsigned /*stringId*/, float /*percent*/) {}
     // The message pane of the status bar (UTF-8).
     virtual void SetStatusText(const std::string& /*text*/) {}
+
+    // Message box icons and the answers a box gives.
+    static constexpr unsigned kIconNone = 0x00;
+    static constexpr unsigned kIconExclamation = 0x30;
+    static constexpr unsigned kIconInformation = 0x40;
+    static constexpr int kAnswerOk = 1;
+    // Shows a message (UTF-8) with an icon and gives the answer; the default shows nothing and
+    // answers OK.
+    virtual int ShowMessageBox(const std::string& /*text*/, unsigned /*icon*/) { return kAnswerOk; }
 };
 
 // The installed interface; a do-nothing one until the application sets its own.

@@ -77,6 +77,65 @@ std::size_t StoreTableBlock(DeviceState& s, std::uint8_t* table, int blocks, con
     return 130;
 }
 
+// The register pages as the device knows them: for each store command the register that its
+// query reads back.
+struct RegisterPair
+{
+    std::uint8_t store, query;
+};
+constexpr RegisterPair kAlarmPage[] = {
+    {0x42, 0x48}, {0x43, 0x49}, {0x51, 0x53}, {0x52, 0x54}, {0x55, 0x56},
+    {0x57, 0x59}, {0x58, 0x60}, {0x65, 0x66}, {0x63, 0x64}, {0x61, 0x62},
+};
+constexpr RegisterPair kSecondPage[] = {
+    {0x0F, 0x10},
+    {0x11, 0x12},
+    {0x13, 0x14},
+    {0x15, 0x16},
+};
+
+std::size_t RegisterPageCommand(DeviceState& s, const std::uint8_t* b, std::size_t n, int idleMs,
+                                std::vector<std::uint8_t>& reply)
+{
+    const std::uint8_t c = b[0];
+    const bool alarmPage = s.registerPage == 1;
+    if (alarmPage && c == 'G')
+    {
+        s.registerPage = 0;
+        return 1;
+    }
+    if (alarmPage && c == 'E')
+    {
+        s.input1IsWarnOutput = true;
+        return 1;
+    }
+    if (!alarmPage && (c == '\t' || c == '\n'))
+    {
+        s.registerPage = 0;
+        return 1;
+    }
+    const RegisterPair* pairs = alarmPage ? kAlarmPage : kSecondPage;
+    const std::size_t count = alarmPage ? std::size(kAlarmPage) : std::size(kSecondPage);
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        if (c == pairs[i].query)
+        {
+            ++s.registerQueries;
+            reply.push_back(s.registers[c]);
+            return 1;
+        }
+        if (c == pairs[i].store)
+        {
+            if (n < 2)
+                return idleMs >= kGiveUpMs ? n : 0;
+            s.registers[pairs[i].query] = b[1];
+            ++s.registerStores;
+            return 2;
+        }
+    }
+    return 1; // anything else is ignored on a register page
+}
+
 } // namespace
 
 bool ModelForType(int deviceType, DeviceModel& model)
@@ -233,6 +292,18 @@ void DeviceSimulator::InstallDefaultHandlers()
         return 1;
     };
     m_handlers['q'] = ConfigWrite;
+    m_handlers['A'] = [](DeviceState& s, const std::uint8_t*, std::size_t, int,
+                         std::vector<std::uint8_t>&) -> std::size_t
+    {
+        s.registerPage = 1;
+        return 1;
+    };
+    m_handlers['B'] = [](DeviceState& s, const std::uint8_t*, std::size_t, int,
+                         std::vector<std::uint8_t>&) -> std::size_t
+    {
+        s.registerPage = 2;
+        return 1;
+    };
     m_handlers['['] = [](DeviceState& s, const std::uint8_t*, std::size_t, int,
                          std::vector<std::uint8_t>& reply) -> std::size_t
     {
@@ -558,6 +629,7 @@ void DeviceSimulator::ProcessInputLocked(std::int64_t nowUs)
                 return;
             m_ffRun = 0;
             m_state.streaming = false;
+            m_state.registerPage = 0;
             ++m_state.contacts;
             // Frames not yet on the line are not sent any more.
             if (!m_queue.empty() && m_queue.front().frame)
@@ -568,7 +640,9 @@ void DeviceSimulator::ProcessInputLocked(std::int64_t nowUs)
         const CommandHandler& handler = m_handlers[m_input[0]];
         std::vector<std::uint8_t> reply;
         std::size_t used = 1; // an unknown command byte is ignored
-        if (handler)
+        if (m_state.registerPage != 0)
+            used = RegisterPageCommand(m_state, m_input.data(), m_input.size(), idleMs, reply);
+        else if (handler)
             used = handler(m_state, m_input.data(), m_input.size(), idleMs, reply);
         if (used == 0)
             return; // wait for the rest

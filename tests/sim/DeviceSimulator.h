@@ -63,6 +63,11 @@ struct DeviceState
     std::array<std::uint8_t, 1024> linearArea{}; // the first 256 bytes: linear output table
     std::array<std::uint8_t, 256> registers{};   // for register commands
     bool streaming = true;                       // false: command mode
+    // Register pages of command mode: 0 none, 1 the alarm registers ('A' opens, 'G' closes),
+    // 2 the second page ('B' opens, TAB or LF closes). Registers are kept under the number
+    // that queries them; a store writes the register its query reads.
+    int registerPage = 0;
+    bool input1IsWarnOutput = false; // 'E' in the alarm registers
 
     // Faults.
     bool keepStreaming = false;        // ignores the contact bytes
@@ -85,6 +90,8 @@ struct DeviceState
     int configWrites = 0;
     int lastConfigWriteLength = 0;
     int tableBlocksStored = 0;
+    int registerStores = 0;
+    int registerQueries = 0;
     std::vector<std::uint8_t> received; // every byte the logger sent (capped)
 };
 
