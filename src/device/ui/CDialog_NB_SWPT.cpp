@@ -51,8 +51,8 @@ bool CDialog_NB_SWPT::OnInitDialog()
     if (auto* unit = Item<QComboBox>(1941))
     {
         unit->clear();
-        unit->addItem(ui::LoadText(3307));
-        unit->addItem(ui::LoadText(3308));
+        unit->addItem(ui::LoadText(res::StringId(3307)));
+        unit->addItem(ui::LoadText(res::StringId(3308)));
         unit->setCurrentIndex(0);
     }
     SetDlgItemText(1930, Fixed(v, 2));
