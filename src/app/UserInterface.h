@@ -29,6 +29,15 @@ public:
     virtual void ShowIdleHint() {}
     // Attaches the view to the current log and runs one forced refresh of the display.
     virtual void AttachCurrentLogAndRefresh() {}
+
+    // Message box icons and the answers a box gives.
+    static constexpr unsigned kIconNone = 0x00;
+    static constexpr unsigned kIconExclamation = 0x30;
+    static constexpr unsigned kIconInformation = 0x40;
+    static constexpr int kAnswerOk = 1;
+    // Shows a message (UTF-8) with an icon and gives the answer; the default shows nothing and
+    // answers OK.
+    virtual int ShowMessageBox(const std::string& /*text*/, unsigned /*icon*/) { return kAnswerOk; }
 };
 
 // The installed interface; a do-nothing one until the application sets its own.
