@@ -80,8 +80,20 @@ int Dialog::DoModal()
 {
     Build();
     setResult(0);
-    OnInitDialog();
+    // A dialog that ends itself in its initialisation (its device did not answer, say) gives
+    // that result without ever showing.
     runningModal_ = true;
+    initialising_ = true;
+    endedInInit_ = false;
+    OnInitDialog();
+    initialising_ = false;
+    if (endedInInit_)
+    {
+        runningModal_ = false;
+        timers_.KillAll();
+        OnDestroy();
+        return result();
+    }
     if (ModalDriver driver = Driver())
     {
         QPointer<Dialog> self(this);
@@ -112,6 +124,8 @@ bool Dialog::Create()
 
 void Dialog::EndDialog(int result)
 {
+    if (initialising_)
+        endedInInit_ = true;
     const bool modeless = !runningModal_;
     done(result);
     if (modeless)

@@ -107,6 +107,8 @@ private:
     std::map<int, ControlFactory::Creator> creators_;
     bool built_ = false;
     bool runningModal_ = false;
+    bool initialising_ = false;
+    bool endedInInit_ = false;
 };
 
 // A driver for modal dialogs, for tests and tools without a user: called once the modal loop of
