@@ -11,7 +11,6 @@
 #include "ui/MessageBox.h"
 
 #include <QComboBox>
-#include <QTimer>
 #include <algorithm>
 
 CDialog_CAN::CDialog_CAN(QWidget* parent) : ui::Dialog(res::dialogs::CanTemplate(), parent)
@@ -23,14 +22,8 @@ CDialog_CAN::CDialog_CAN(QWidget* parent) : ui::Dialog(res::dialogs::CanTemplate
 
 void CDialog_CAN::EndFromInit(int result)
 {
-    // The modal loop starts after the initialisation; the end is taken up again once it runs.
+    // A dialog ended in its initialisation returns that result without showing.
     EndDialog(result);
-    QTimer::singleShot(0, this,
-                       [this, result]
-                       {
-                           if (isVisible())
-                               EndDialog(result);
-                       });
 }
 
 void CDialog_CAN::ShowIdentifier(std::uint16_t identifier)
