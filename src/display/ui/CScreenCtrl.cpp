@@ -2,9 +2,13 @@
 
 #include "display/DisplaySampleTable.h"
 #include "display/ScreenLayout.h"
+#include "display/ui/CVisCtrl_BarHorizontal.h"
+#include "display/ui/CVisCtrl_BarVertical.h"
 #include "display/ui/CVisCtrl_Plot.h"
+#include "display/ui/CVisCtrl_Text.h"
 #include "display/ui/VisCtrl_Gauge.h"
 #include "logdata/FileStructRenderDetail.h"
+#include "logdata/FileStructScreen.h"
 
 CScreenCtrl::CScreenCtrl(const QImage* gaugeFace) : m_gaugeFace(gaugeFace) {}
 
@@ -27,6 +31,12 @@ std::unique_ptr<CVisualsBase> CScreenCtrl::CreateVisualControl(int typeId, const
 {
     switch (typeId)
     {
+    case kVisCtrlText:
+        return std::make_unique<CVisCtrl_Text>();
+    case kControlTypeBarHorizontal:
+        return std::make_unique<CVisCtrl_BarHorizontal>();
+    case kVisCtrlVerticalBar:
+        return std::make_unique<CVisCtrl_BarVertical>();
     case kControlTypeGauge:
         return std::make_unique<CVisCtrl_Gauge>(gaugeFace);
     case kControlTypePlot:

@@ -1,6 +1,9 @@
 #include "display/ScreenLayout.h"
 #include "display/ui/CScreenMgr.h"
+#include "display/ui/CVisCtrl_BarHorizontal.h"
+#include "display/ui/CVisCtrl_BarVertical.h"
 #include "display/ui/CVisCtrl_Plot.h"
+#include "display/ui/CVisCtrl_Text.h"
 #include "display/ui/CVisMgr.h"
 #include "display/ui/GaugeArt.h"
 #include "display/ui/VisCtrl_Gauge.h"
@@ -159,6 +162,7 @@ TEST(ScreenLayout, DashboardPlacesOneOrSixInstruments)
         EXPECT_EQ(six.screen.Holder(i)->Control()->ButtonPad().visible, 0) << i;
     }
     EXPECT_NE(dynamic_cast<CVisCtrl_Gauge*>(six.screen.Holder(5)->Control()), nullptr);
+    EXPECT_NE(dynamic_cast<CVisCtrl_BarHorizontal*>(six.screen.Holder(4)->Control()), nullptr);
 
     ScreenSetup wide(2, {6, 6, 6, 6, 6, 6});
     wide.screen.SetBounds(0, 0, 1280, 500);
@@ -253,6 +257,55 @@ TEST(ScreenBuilding, LoadingConfiguresFromTheLog)
     EXPECT_EQ(cut.LoadControls(), 0);
     EXPECT_EQ(cut.Holder(1)->Control(), nullptr);
     EXPECT_EQ(cut.Holder(1)->Paint(nullptr), 0);
+}
+
+TEST(ScreenHolder, FactoryMakesTheControlOfEachType)
+{
+    struct Case
+    {
+        int type;
+        bool (*is)(const CVisualsBase*);
+    };
+    const std::vector<Case> cases = {
+        {1, [](const CVisualsBase* c) { return dynamic_cast<const CVisCtrl_Text*>(c) != nullptr; }},
+        {6,
+         [](const CVisualsBase* c) { return dynamic_cast<const CVisCtrl_Gauge*>(c) != nullptr; }},
+        {11,
+         [](const CVisualsBase* c) { return dynamic_cast<const CVisCtrl_Plot*>(c) != nullptr; }},
+        {12,
+         [](const CVisualsBase* c) { return dynamic_cast<const CVisCtrl_Plot*>(c) != nullptr; }},
+        {16, [](const CVisualsBase* c)
+         { return dynamic_cast<const CVisCtrl_BarHorizontal*>(c) != nullptr; }},
+        {17, [](const CVisualsBase* c)
+         { return dynamic_cast<const CVisCtrl_BarVertical*>(c) != nullptr; }},
+        {2, [](const CVisualsBase* c) { return typeid(*c) == typeid(CVisualsBase); }},
+        {0, [](const CVisualsBase* c) { return typeid(*c) == typeid(CVisualsBase); }},
+        {99, [](const CVisualsBase* c) { return typeid(*c) == typeid(CVisualsBase); }},
+    };
+    for (const Case& c : cases)
+    {
+        const std::unique_ptr<CVisualsBase> control =
+            CScreenCtrl::CreateVisualControl(c.type, nullptr);
+        ASSERT_NE(control, nullptr) << c.type;
+        EXPECT_TRUE(c.is(control.get())) << c.type;
+    }
+
+    // Every control of a screen turned into a text readout; back to plots the border follows
+    // the first control.
+    ScreenSetup s(1, {11, 11, 11}, 30);
+    s.screen.SetBounds(0, 0, 600, 300);
+    s.screen.Holder(0)->RenderDetail()->SetPenWidth(1, 3);
+    ASSERT_EQ(s.screen.SetAllControlsType(1), 1);
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_NE(dynamic_cast<CVisCtrl_Text*>(s.screen.Holder(i)->Control()), nullptr);
+        EXPECT_EQ(s.record->GetControl(i)->ControlType(), 1);
+        EXPECT_EQ(s.RectOf(i), R(0, 100 * i, 600, 99)) << "laid out again";
+    }
+    EXPECT_EQ(s.screen.GetVisibleRowCount(), 1u);
+    ASSERT_EQ(s.screen.SetAllControlsType(11), 1);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(s.screen.Holder(i)->RenderDetail()->PenWidth(1), 3) << i;
 }
 
 TEST(ScreenHolder, ChangingTypeKeepsPlaceAndLeavesTheCache)
