@@ -504,7 +504,6 @@ int CScreenMgr::SetFirstRow(int row)
 
 int CScreenMgr::ForEachChild(int operation, int goOnAfterFailure)
 {
-    int result = 1;
     for (int i = 0; i < HolderCount(); ++i)
     {
         CScreenCtrl* holder = Holder(i);
@@ -540,13 +539,10 @@ int CScreenMgr::ForEachChild(int operation, int goOnAfterFailure)
         default:
             return 1;
         }
-        if (!r)
-        {
-            if (!goOnAfterFailure)
-                return 0;
-        }
+        if (!r && !goOnAfterFailure)
+            return 0;
     }
-    return result;
+    return 1;
 }
 
 int CScreenMgr::RowFromPoint(int x, int* row)
