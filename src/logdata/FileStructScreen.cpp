@@ -128,6 +128,21 @@ int CFileStruct_VisCtrlRecord::AddItem(const VisCtrlParameterItem* item)
     return 1;
 }
 
+void CFileStruct_VisCtrlRecord::ClearItems()
+{
+    m_items.clear();
+    m_itemCount = 0;
+    SetU32(34, 0);
+}
+
+void CFileStruct_VisCtrlRecord::SetRenderDetail(CFileStruct_RenderDetailRecord* detail)
+{
+    if (detail != m_renderDetail)
+        DeleteRenderDetailRecord(m_renderDetail);
+    m_renderDetail = detail;
+    SetRenderDetailFlag(detail ? 1 : 0);
+}
+
 void CFileStruct_VisCtrlRecord::EncodeControlType(std::int32_t type, std::int32_t* stored,
                                                   std::uint8_t* extended)
 {

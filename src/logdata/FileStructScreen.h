@@ -65,6 +65,8 @@ public:
     // Item i; 0 when there is none or the stored items are too short to hold a parameter id.
     int GetItem(std::uint32_t index, VisCtrlParameterItem* out) const;
     int AddItem(const VisCtrlParameterItem* item);
+    // Removes every item (the item size may then change again).
+    void ClearItems();
 
     // Stored type (and extended byte) -> the real control type; unknown types become gauges.
     void NormalizeControlType();
@@ -73,6 +75,9 @@ public:
     static void EncodeControlType(std::int32_t type, std::int32_t* stored, std::uint8_t* extended);
 
     CFileStruct_RenderDetailRecord* RenderDetail() const { return m_renderDetail; }
+    // The record owns detail from now on (the previous one is freed unless it is the same
+    // object); the render-detail flag says whether there is one.
+    void SetRenderDetail(CFileStruct_RenderDetailRecord* detail);
 
 protected:
     void OnFixedPartReplaced() override;

@@ -1,0 +1,120 @@
+#pragma once
+// One page of the display: the plot screen (type 1) or the dashboard (type 2), built from one
+// screen record of the current log. It holds up to 21 control holders, one per visual control
+// record and at the record's index, lays them out, paints them through two off-screen images
+// (the static parts cached in the background, the value parts redrawn over a copy of it) and
+// routes the mouse and bounds changes to them.
+#include <QImage>
+#include <QWidget>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "common/ui/CDoubleBuffer.h"
+#include "display/ui/CScreenCtrl.h"
+
+class CFileStruct_ScreenRecord;
+class CFileStruct_VisCtrlRecord;
+
+class CScreenMgr : public CVisualsBase
+{
+public:
+    static constexpr int kMaxControls = 21;
+    static constexpr int kScreenTypePlot = 1;
+    static constexpr int kScreenTypeDashboard = 2;
+
+    CScreenMgr();
+    ~CScreenMgr() override;
+
+    // The pictures the screen draws with: the gauge face its gauges share and the dashboard
+    // background. Both are kept as copies.
+    void SetSharedImages(const QImage& gaugeFace, const QImage& dashboard);
+
+    // Empty holders for the record's controls (at most 21), attached like the screen. 0 without
+    // a record, for a screen type other than 1 or 2 (the type becomes 0) or without controls.
+    int CreateControls(CFileStruct_ScreenRecord* record);
+    // Configures each holder from its visual control record and gives it its type. 0 when a
+    // holder or record is missing.
+    int LoadControls();
+
+    // The widest plot in pixel columns; at least 1 with a text or gauge control; else 0.
+    unsigned GetVisibleRowCount() const;
+    // Asks the view window to repaint the screen / the current holder, without erasing.
+    void Invalidate();
+    void InvalidateCurrentControl();
+    // Drops the cached static parts and every control's drawing objects; they are made again at
+    // the next paint. 1.
+    int ReleaseGdiObjects();
+    // Lays the controls out by screen type, with the static parts dropped; the layout's result.
+    int RecalcLayout();
+    int RecalcLayoutAndRedraw();
+    void DeleteAllControls();
+    void FreeBackgroundBuffer();
+    // Code and index of the control under (x, y); a button pad code wins at once, otherwise the
+    // last control with a hit. 0 (code 0, index -1) when none.
+    int HitTestControls(int* code, int* index, int x, int y);
+
+    // Plots in equal bands, the overlaid ones sharing the top band. 0 without holders or height.
+    int LayoutPlotScreen();
+    // One centred gauge, or four corner gauges, a centre gauge and a bar. 0 unless there are 1
+    // or 6 holders and the screen has an area.
+    int LayoutDashboard();
+    // Every configured control takes g_PlotLineWidth as its curve width. 1.
+    int ApplyLineWidth();
+    // Holder j takes colours[j mod 6] as its first colour. 0 without colours.
+    int ApplyColorScheme(const std::uint32_t* colors);
+
+    // Writes the holder's type, configuration and parameter into the record; the record owns
+    // the configuration from now on. 0 for a missing holder or record.
+    int StoreControlConfig(CScreenCtrl* holder, CFileStruct_VisCtrlRecord* record);
+    // Changes the type of one control (record and holder); plots take the screen's border. 0
+    // for an index out of range. The caller lays the screen out.
+    int ChangeControlType(int index, int typeId);
+    // Every control becomes the type, then the screen is laid out again. 0 when a holder or
+    // record is missing.
+    int SetAllControlsType(int typeId);
+    // The suppressed flag of every control's warnings. 1.
+    int SetWarningsSuppressed(int flag);
+
+    int Reset() override;
+    int Paint(QPainter* dc) override;
+    int DrawStatic(QPainter* dc) override;
+    int DrawDynamic(QPainter* dc) override;
+    int SetBounds(int x, int y, int width, int height) override;
+    int TrackCursor(int keyFlags, int x, int y) override;
+    int SetFirstRow(int row) override;
+    int ForEachChild(int operation, int goOnAfterFailure) override;
+    int RowFromPoint(int x, int* row) override;
+
+    int ScreenType() const { return m_screenType; }
+    CFileStruct_ScreenRecord* ScreenRecord() const { return m_screenRecord; }
+    int HolderCount() const { return static_cast<int>(m_holders.size()); }
+    // Holder i; null for an index out of range.
+    CScreenCtrl* Holder(int index) const;
+    CScreenCtrl* CurrentHolder() const { return m_currentHolder; }
+    // Makes holder index the current one (null for an index out of range).
+    void SetCurrentHolder(int index) { m_currentHolder = Holder(index); }
+    bool HasBackgroundBuffer() const { return m_background != nullptr; }
+    const CDoubleBuffer* CompositeBuffer() const { return m_composite.get(); }
+    const QImage& DashboardImage() const { return m_dashboardImage; }
+
+private:
+    // Value parts over a copy of the background, copied to the DC; without the buffers every
+    // holder paints directly.
+    int PaintFromBuffers(QPainter* dc);
+    // The visual control record at the index; null when there is none.
+    CFileStruct_VisCtrlRecord* RecordAt(int index) const;
+    // The type the layouts go by: the record's, else the holder's.
+    int LayoutTypeAt(int index) const;
+    void InvalidateRect(const VisRect& rect);
+
+    std::vector<std::unique_ptr<CScreenCtrl>> m_holders;
+    CScreenCtrl* m_currentHolder = nullptr;
+    std::unique_ptr<CDoubleBuffer> m_background;
+    std::unique_ptr<CDoubleBuffer> m_composite;
+    QImage m_dashboardImage;
+    QImage m_sharedDashboard;
+    QImage m_gaugeFace;
+    int m_screenType = 0;
+    CFileStruct_ScreenRecord* m_screenRecord = nullptr;
+};
