@@ -36,14 +36,21 @@ bool EqualNoCase(std::string_view a, std::string_view b)
     return true;
 }
 
-// Paths compared as the same file name: lexically normalised, then without case.
+std::string NormalPath(const std::string& path)
+{
+    std::error_code error;
+    std::filesystem::path full = std::filesystem::absolute(path, error);
+    if (error)
+        full = path;
+    return full.lexically_normal().string();
+}
+
+// Paths compared as the same file name: absolute and lexically normalised, then without case.
 bool SamePathNoCase(const std::string& a, const std::string& b)
 {
     if (a.empty() || b.empty())
         return false;
-    const std::string na = std::filesystem::path(a).lexically_normal().string();
-    const std::string nb = std::filesystem::path(b).lexically_normal().string();
-    return EqualNoCase(na, nb);
+    return EqualNoCase(NormalPath(a), NormalPath(b));
 }
 
 std::string JoinPath(const std::string& folder, std::string_view name)
