@@ -409,12 +409,17 @@ int CVMRDoc::OnOpenDocument(const std::string& path)
         StopRecordingThread(*m_app);
     m_app->settings.autoDetectSuspended = 1;
 
+    // A failed open leaves the document as it was: the current log is still the one shown.
+    const std::int32_t shownImportKind = m_importKind;
+    const std::int32_t shownTextKind = m_textKind;
     DetectImportKind(path);
     m_loadError = kLoadOk;
     LoadFromFile(path);
     if (!m_log || m_loadError != kLoadOk)
     {
         DropLog();
+        m_importKind = shownImportKind;
+        m_textKind = shownTextKind;
         if (m_loadError == kLoadOk)
             m_loadError = kLoadReadFailed;
         const unsigned id = res::StringIdBase(2777) + static_cast<unsigned>(m_loadError);

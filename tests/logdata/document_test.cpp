@@ -500,6 +500,12 @@ TEST_F(DocumentTest, ImportedLogIsSavedUnderTheNativeExtension)
     EXPECT_EQ(doc.DoSave(""), 0);
     EXPECT_EQ(ReadAll(sdl), sdlBytes);
 
+    // A failed open of a native file leaves the document an imported one.
+    EXPECT_EQ(doc.OnOpenDocument(dir.File("missing.vmr")), 0);
+    EXPECT_EQ(doc.GetImportKind(), 3);
+    EXPECT_EQ(doc.DoSave(""), 0);
+    EXPECT_EQ(ReadAll(sdl), sdlBytes);
+
     const std::string target = dir.File(doc.SaveAsProposal());
     ASSERT_EQ(doc.DoSave(target), 1);
     EXPECT_EQ(doc.PathName(), target);
