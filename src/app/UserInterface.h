@@ -38,6 +38,19 @@ public:
     // Shows a message (UTF-8) with an icon and gives the answer; the default shows nothing and
     // answers OK.
     virtual int ShowMessageBox(const std::string& /*text*/, unsigned /*icon*/) { return kAnswerOk; }
+    // Detaches the view from the current log and empties its display (before the log goes).
+    virtual void ClearDisplay() {}
+    // Has the main frame rebuild its per-device menus when they are next opened (not while the
+    // splash window stands in for the main window).
+    virtual void MarkMenusDirty() {}
+    // A message to the user with the exclamation icon and an OK button: the string id it was
+    // made from and its text, formatted (UTF-8). The Qt-free caller does not wait for an answer.
+    virtual void ShowMessage(unsigned /*stringId*/, const std::string& text)
+    {
+        ShowMessageBox(text, kIconExclamation);
+    }
+    // Adds a file that was opened or saved to the recent-file list.
+    virtual void AddRecentFile(const std::string& /*path*/) {}
 };
 
 // The installed interface; a do-nothing one until the application sets its own.

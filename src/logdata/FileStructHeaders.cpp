@@ -605,6 +605,29 @@ int CFileStruct_FileHeader::WriteLog(CFileStructStream* stream)
     return 1;
 }
 
+int CFileStruct_FileHeader::WriteConfiguration(CFileStructStream* stream)
+{
+    CFileStruct_MarkerHeader emptyMarkers;
+    CFileStruct_DataHeader emptyData;
+    CFileStruct_MarkerHeader* ownMarkers = m_marker;
+    CFileStruct_DataHeader* ownData = m_data;
+    if (m_marker)
+        m_marker = &emptyMarkers;
+    m_data = &emptyData;
+    const int result = WriteLog(stream);
+    m_marker = ownMarkers;
+    m_data = ownData;
+    ComputeSizes();
+    return result;
+}
+
+void CFileStruct_FileHeader::StampCurrentFormat()
+{
+    SetText(14, 49, kHeaderText);
+    SetU32(116, 3);
+    SetU32(120, 1);
+}
+
 int CFileStruct_FileHeader::ReadLogParts(CFileStructStream* stream)
 {
     if (!ResetRecord() || !ReadHeaderPart(stream, kTypeFileHeader))

@@ -145,6 +145,11 @@ public:
     // Reads a whole log. On failure the header is reset to an empty log and 0 returned.
     int ReadLog(CFileStructStream* stream);
     int WriteLog(CFileStructStream* stream);
+    // Writes the log as a configuration: an empty marker header and an empty data header stand
+    // in for the log's own, which stay as they are in memory. 1 or 0.
+    int WriteConfiguration(CFileStructStream* stream);
+    // Sets the header text and the format numbers that this program writes.
+    void StampCurrentFormat();
 
     std::u16string HeaderText() const { return Text(14, 50); }
     std::uint32_t FormatNumber() const { return U32(116); }
