@@ -1,5 +1,8 @@
 #include "logdata/Catalogue.h"
 
+#include "logdata/FileStructHierarchy.h"
+#include "logdata/FileStructScreen.h"
+
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -138,39 +141,6 @@ constexpr ReMapPreset kReMapPresets[] = {
     {0, 0.5f, 4.5f, -14.7f, 35.3f}, {1, 0.5f, 4.5f, -14.7f, 60.3f}, {2, 0.5f, 4.5f, 0, 150},
     {3, 0.5f, 4.5f, -1, 2.5f},      {4, 0.5f, 4.5f, -1, 4},         {5, 0.5f, 4.5f, 0, 10},
     {12, 0, 5, 9.6f, 19.6f},        {13, 0, 5, 0.65f, 1.33f},       {14, 0, 5, 0, 20},
-};
-
-// ---- type names ----
-constexpr std::string_view kRecordTypeNames[25] = {
-    "none",
-    "File Header",
-    "Feature Header",
-    "Marker Header",
-    "Device Header",
-    "Visualization Header",
-    "Data Header",
-    "Reserved1 Header",
-    "Reserved2 Header",
-    "Reserved3 Header",
-    "Device Record",
-    "Parameter Record",
-    "Render Detail Record",
-    "Warning Range Record",
-    "ReMap Record",
-    "Range Record",
-    "Formula Record",
-    "Param List Record",
-    "Reserved1 Record",
-    "Reserved2 Record",
-    "Reserved3 Record",
-    "Screen Record",
-    "Visual Control Record",
-    "Data Record Type [Single Value]",
-    "unknown",
-};
-
-constexpr std::string_view kScreenTypeNames[7] = {
-    "None", "Plot", "Dashboard", "Comparitor", "Spreadsheet", "3-D Matrix", "Unknown",
 };
 
 constexpr std::string_view kRunStateNames[5] = {"None", "Run", "Pause", "Shutdown", "AutoInitRun"};
@@ -554,45 +524,20 @@ int DecodeConversionFlags(std::uint32_t flags, std::uint32_t& mode, std::uint32_
 
 // ---- type names ----
 
+// The record, screen and control type names are the tables of the record classes.
 std::string_view GetRecordTypeName(int code)
 {
-    return kRecordTypeNames[code < 0 || code > 24 ? 24 : code];
+    return RecordTypeNameTable[code < 0 || code > 24 ? 24 : code];
 }
 
 std::string_view GetScreenTypeName(int type)
 {
-    return kScreenTypeNames[type < 0 || type > 6 ? 6 : type];
+    return ScreenTypeNameTable[type < 0 || type > 6 ? 6 : type];
 }
 
 std::string_view GetVisCtrlTypeName(int type)
 {
-    switch (type)
-    {
-    case 0:
-        return "none";
-    case 1:
-        return "Text";
-    case 2:
-        return "Digital Text";
-    case 6:
-        return "Gauge";
-    case 7:
-        return "GaugeReversed";
-    case 8:
-        return "GaugeReversed2";
-    case 11:
-        return "Plot";
-    case 12:
-        return "Overlayed Plot";
-    case 16:
-        return "Horizontal Bar";
-    case 17:
-        return "Verticle Bar";
-    case 21:
-        return "Matrix";
-    default:
-        return type > 0 && type < 25 ? "Reserved" : "Unknown";
-    }
+    return VisCtrlTypeName(type);
 }
 
 std::string_view GetDeviceRunStateName(int state)

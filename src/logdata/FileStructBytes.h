@@ -1,6 +1,7 @@
 #pragma once
 // Little-endian loads and stores at byte offsets, and the fixed-width UTF-16LE text slots of the
 // log records. Records never rely on the compiler's struct layout.
+#include "common/Utf.h"
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -52,7 +53,7 @@ std::u16string LoadText(const std::uint8_t* p, std::size_t chars);
 void StoreText(std::uint8_t* p, std::size_t chars, std::size_t slots, std::u16string_view text);
 
 // UTF-8 <-> UTF-16 for the convenience accessors; invalid sequences become U+FFFD.
-std::u16string Utf8ToUtf16(std::string_view text);
-std::string Utf16ToUtf8(std::u16string_view text);
+using ::Utf16ToUtf8;
+using ::Utf8ToUtf16;
 
 } // namespace filestruct

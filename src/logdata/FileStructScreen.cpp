@@ -36,10 +36,9 @@ const char* VisCtrlTypeName(std::int32_t type)
         return "Verticle Bar";
     case 21:
         return "Matrix";
-    case 25:
-        return "Unknown";
     default:
-        return "Reserved";
+        // 25 and everything beyond the table is unknown.
+        return type > 0 && type < 25 ? "Reserved" : "Unknown";
     }
 }
 
