@@ -6,13 +6,18 @@
 namespace platform
 {
 
-SystemTime LocalTime()
+namespace
+{
+SystemTime Now(bool utc)
 {
     using namespace std::chrono;
     const auto now = system_clock::now();
     const std::time_t t = system_clock::to_time_t(now);
     std::tm tm{};
-    localtime_r(&t, &tm);
+    if (utc)
+        gmtime_r(&t, &tm);
+    else
+        localtime_r(&t, &tm);
     SystemTime st;
     st.year = static_cast<std::uint16_t>(tm.tm_year + 1900);
     st.month = static_cast<std::uint16_t>(tm.tm_mon + 1);
@@ -24,6 +29,17 @@ SystemTime LocalTime()
     st.milliseconds = static_cast<std::uint16_t>(
         duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000);
     return st;
+}
+} // namespace
+
+SystemTime LocalTime()
+{
+    return Now(false);
+}
+
+SystemTime UtcTime()
+{
+    return Now(true);
 }
 
 } // namespace platform

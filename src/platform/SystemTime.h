@@ -18,7 +18,8 @@ struct SystemTime
     std::uint16_t milliseconds = 0;
 };
 
-// The current local time.
+// The current local time, and the current time in UTC.
 SystemTime LocalTime();
+SystemTime UtcTime();
 
 } // namespace platform
