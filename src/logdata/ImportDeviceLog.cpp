@@ -8,6 +8,7 @@
 #include "device/PortHolder.h"
 #include "device/SerialPort_Velmarist.h"
 #include "logdata/FileStructHeaders.h"
+#include "logdata/ImportText.h"
 #include "logdata/LogFileHolder.h"
 #include "logdata/SampleCollector.h"
 #include "platform/File.h"
@@ -72,19 +73,6 @@ std::uint32_t TruncatedTime(double t)
 {
     constexpr double kMax = 4294967295.0;
     return t >= kMax ? 0xFFFFFFFFu : static_cast<std::uint32_t>(t);
-}
-
-void ShowReplayProgress(const platform::File* file)
-{
-    IUserInterface& ui = GetUserInterface();
-    if (!ui.HasView())
-        return;
-    const std::uint64_t length = file->Length();
-    const float percent =
-        length ? static_cast<float>(static_cast<double>(std::min(file->Position(), length)) *
-                                    100.0 / static_cast<double>(length))
-               : 0.0f;
-    ui.ShowProgressStatus(res::StringId(23501), percent);
 }
 
 } // namespace
@@ -168,7 +156,7 @@ int ImportDeviceStreamLog(platform::File* file, CLogFileHolder* log, int importK
     while (buffer.ReadDevice(device, 1))
     {
         if (++pass % 20 == 0)
-            ShowReplayProgress(file);
+            ShowImportFileProgress(file);
         const double step = StepForFrameKind(buffer.FrameKind());
         const std::uint32_t held = buffer.HeldSampleCount();
         for (std::uint32_t i = 0; i < held; ++i)

@@ -132,19 +132,6 @@ void PutSample(std::vector<std::uint8_t>& out, std::uint32_t time, std::uint16_t
     r.ToBytes(out.data() + at);
 }
 
-void ShowReadProgress(platform::File* file)
-{
-    IUserInterface& ui = GetUserInterface();
-    if (!ui.HasView())
-        return;
-    const std::uint64_t length = file->Length();
-    const float percent =
-        length ? static_cast<float>(static_cast<double>(std::min(file->Position(), length)) *
-                                    100.0 / static_cast<double>(length))
-               : 0.0f;
-    ui.ShowProgressStatus(res::StringId(23501), percent);
-}
-
 // Copies the name fields of a definition line into the parameter and its display settings.
 void ApplyDefinitionFields(const std::vector<std::string_view>& fields,
                            CFileStruct_ParameterRecord* parameter)
@@ -408,7 +395,7 @@ int ImportTextLog(CLogFileHolder* log, platform::File* file, std::size_t pieceSi
             definedIds.push_back(pid);
         }
         more = reader.ReadTextLine(line) != 0;
-        ShowReadProgress(file);
+        ShowImportFileProgress(file);
     }
 
     // The header lines after the definitions: one for Max-XY, two for the column layouts (the
@@ -470,4 +457,18 @@ int ImportTextLog(CLogFileHolder* log, platform::File* file, std::size_t pieceSi
     PackDateTime(&now, &packed);
     data->SetRecordingTime(packed);
     return 1;
+}
+
+// Progress of reading a file, as the part of its length read so far (string 23501).
+void ShowImportFileProgress(const platform::File* file)
+{
+    IUserInterface& ui = GetUserInterface();
+    if (!ui.HasView())
+        return;
+    const std::uint64_t length = file->Length();
+    const float percent =
+        length ? static_cast<float>(static_cast<double>(std::min(file->Position(), length)) *
+                                    100.0 / static_cast<double>(length))
+               : 0.0f;
+    ui.ShowProgressStatus(res::StringId(23501), percent);
 }

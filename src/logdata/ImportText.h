@@ -72,3 +72,6 @@ int SplitCommaFields(std::string_view line, std::vector<std::string_view>& field
 int ImportTextLog(CLogFileHolder* log, platform::File* file);
 // The same with a chosen read piece size (tests).
 int ImportTextLog(CLogFileHolder* log, platform::File* file, std::size_t pieceSize);
+
+// Progress of reading an imported file, as the part of its length read so far.
+void ShowImportFileProgress(const platform::File* file);
