@@ -29,6 +29,9 @@ public:
     virtual void ShowIdleHint() {}
     // Attaches the view to the current log and runs one forced refresh of the display.
     virtual void AttachCurrentLogAndRefresh() {}
+    // Turns every control of the view's first screen into a plot, as a check of a device's type
+    // change does first; nothing without a screen.
+    virtual void MakeFirstScreenPlots() {}
 
     // Message box icons and the answers a box gives.
     static constexpr unsigned kIconNone = 0x00;
