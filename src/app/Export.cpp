@@ -169,8 +169,15 @@ std::string ToSingleByte(std::string_view text)
     std::string out;
     out.reserve(text.size());
     const std::u16string wide = Utf8ToUtf16(text);
-    for (const char16_t c : wide)
+    for (std::size_t i = 0; i < wide.size(); ++i)
+    {
+        const char16_t c = wide[i];
+        // A character beyond the basic plane is one character, written as one '?'.
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 &&
+            wide[i + 1] <= 0xDFFF)
+            ++i;
         out += c <= 0xFF ? static_cast<char>(static_cast<unsigned char>(c)) : '?';
+    }
     return out;
 }
 
