@@ -1,4 +1,5 @@
 #include "app/Export.h"
+#include "app/ExportFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -23,52 +24,7 @@
 namespace
 {
 
-constexpr std::uint16_t kAfrId = 1;
-constexpr std::uint16_t kLambdaId = 2;
-
-struct Control
-{
-    const CFileStruct_RenderDetailRecord* record;
-    int parameterId;
-};
-
-// The view as the export sees it: screens of controls over a sample table, the row times of a
-// data header, a document name and a fixed clock.
-class FakeSource : public IExportSource
-{
-public:
-    CDisplaySampleTable* table = nullptr;
-    const CFileStruct_DataHeader* header = nullptr;
-    std::vector<std::vector<Control>> screens;
-    std::string documentPath;
-    platform::SystemTime now;
-
-    CDisplaySampleTable* SampleTable() override { return table; }
-    int ScreenCount() const override { return static_cast<int>(screens.size()); }
-    int ControlCount(int screen) const override
-    {
-        return screen >= 0 && screen < ScreenCount()
-                   ? static_cast<int>(screens[static_cast<std::size_t>(screen)].size())
-                   : 0;
-    }
-    int ControlConfig(int screen, int control, const CFileStruct_RenderDetailRecord** record,
-                      int* parameterId) const override
-    {
-        if (control < 0 || control >= ControlCount(screen))
-            return 0;
-        const Control& c =
-            screens[static_cast<std::size_t>(screen)][static_cast<std::size_t>(control)];
-        *record = c.record;
-        *parameterId = c.parameterId;
-        return 1;
-    }
-    int FormatRowTime(std::uint32_t row, std::string* text, int flags) const override
-    {
-        return table ? ::FormatRowTime(*table, header, row, text, flags) : 0;
-    }
-    std::string DocumentPathName() const override { return documentPath; }
-    platform::SystemTime CurrentTime() const override { return now; }
-};
+using namespace exporttest;
 
 std::string ReadFile(const std::string& path)
 {
@@ -92,57 +48,11 @@ std::vector<std::string> FolderEntries(const std::string& folder)
     return names;
 }
 
-void SetUpRecord(CFileStruct_RenderDetailRecord& r, const char* shortName)
-{
-    r.SetShortName(Utf8ToUtf16(shortName));
-    r.SetScaleFactor(1.0f);
-}
-
 // Two channels, four rows; the rows' times are 100, 150, 850 and 1750 ms.
 class ExportTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        SetUpRecord(afr, "AFR");
-        SetUpRecord(lambda, "Lam\"bda\"");
-        SetUpRecord(afrAgain, "AFR");
-        const struct
-        {
-            std::uint16_t id;
-            std::uint32_t time;
-            float value;
-        } samples[] = {
-            {kAfrId, 0, 14.7f},         {kLambdaId, 0, 1.0625f}, {kAfrId, 100, 123.456f},
-            {kLambdaId, 100, -1.0625f}, {kAfrId, 200, 0.0004f},  {kLambdaId, 200, -1.2346f},
-            {kAfrId, 1500, 2.0005f},    {kLambdaId, 1500, 5.0f}, {kAfrId, 2000, 7.0f},
-        };
-        for (const auto& s : samples)
-            ASSERT_EQ(table.AddSample(s.id, s.value, s.time), 1);
-        ASSERT_EQ(table.GetRowCount(), 4u);
-        const std::uint32_t times[] = {100, 150, 850, 1750};
-        for (std::uint32_t r = 0; r < 4; ++r)
-            ASSERT_EQ(table.GetRowTime(r), times[r]) << r;
-
-        header.SetSampleSize(SingleValueRecord::kSize);
-        PackedDateTime start;
-        start.year = 2024;
-        start.month = 2;
-        start.day = 3;
-        start.dayOfWeek = 6;
-        start.hour = 7;
-        start.minute = 5;
-        start.second = 9;
-        header.SetRecordingTime(start);
-
-        source.table = &table;
-        source.header = &header;
-        // The instruments show both channels; the graphs show the first one again, through a
-        // record of its own with equal settings.
-        source.screens = {{{&afr, kAfrId}, {&lambda, kLambdaId}}, {{&afrAgain, kAfrId}}};
-        source.documentPath = "/logs/run.vmr";
-        source.now = {2024, 5, 3, 17, 8, 9, 10, 0};
-    }
+    void SetUp() override { ASSERT_TRUE(data.Fill()); }
 
     std::string Text(const ExportSettings& settings, std::uint32_t first = 0,
                      std::uint32_t last = 3)
@@ -152,10 +62,13 @@ protected:
         return text;
     }
 
-    CDisplaySampleTable table;
-    CFileStruct_DataHeader header;
-    CFileStruct_RenderDetailRecord afr, lambda, afrAgain;
-    FakeSource source;
+    ExportData data;
+    CDisplaySampleTable& table = data.table;
+    CFileStruct_DataHeader& header = data.header;
+    CFileStruct_RenderDetailRecord& afr = data.afr;
+    CFileStruct_RenderDetailRecord& lambda = data.lambda;
+    CFileStruct_RenderDetailRecord& afrAgain = data.afrAgain;
+    FakeSource& source = data.source;
     TempDir dir;
 };
 
