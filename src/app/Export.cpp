@@ -127,16 +127,39 @@ std::string RowLine(IExportSource& source, const CDisplaySampleTable& table,
     return line;
 }
 
-// Hands a piece of the export on: appended to the text, or written to the file.
-bool Flush(std::string* text, platform::File* file, const std::string& chunk)
+// Where the pieces of an export go: appended to a text, or written to a file in blocks of
+// whole lines, so that a long export makes few writes.
+class ExportOutput
 {
-    if (text)
+public:
+    static constexpr std::size_t kBlockSize = 64 * 1024;
+
+    ExportOutput(std::string* text, platform::File* file) : m_text(text), m_file(file) {}
+
+    bool Put(const std::string& chunk)
     {
-        *text += chunk;
-        return true;
+        if (m_text)
+        {
+            *m_text += chunk;
+            return true;
+        }
+        m_pending += chunk;
+        return m_pending.size() < kBlockSize || Drain();
     }
-    return WriteChunk(file, chunk) != 0;
-}
+    bool Drain()
+    {
+        if (m_text)
+            return true;
+        const bool ok = WriteChunk(m_file, m_pending) != 0;
+        m_pending.clear();
+        return ok;
+    }
+
+private:
+    std::string* m_text;
+    platform::File* m_file;
+    std::string m_pending;
+};
 
 } // namespace
 
@@ -205,7 +228,7 @@ int WriteExport(IExportSource& source, std::string* text, std::uint32_t first, s
     const void* subscriber = &channels;
     CollectChannels(source, *table, settings, subscriber, channels);
 
-    bool ok = true;
+    ExportOutput out(text, file);
     std::string chunk;
     if (settings.summary)
         chunk += SummaryLines(source);
@@ -214,7 +237,7 @@ int WriteExport(IExportSource& source, std::string* text, std::uint32_t first, s
     // The preview shows an empty line below the header (or first, without a header).
     if (text)
         chunk += kLineEnd;
-    ok = Flush(text, file, chunk);
+    bool ok = out.Put(chunk);
 
     const bool toFile = file != nullptr;
     const std::uint32_t total = last >= first ? last - first + 1 : 0;
@@ -223,12 +246,13 @@ int WriteExport(IExportSource& source, std::string* text, std::uint32_t first, s
     for (std::uint32_t row = first; ok && total; ++row)
     {
         ++number;
-        ok = Flush(text, file, RowLine(source, *table, channels, row, number, settings.timeMode));
+        ok = out.Put(RowLine(source, *table, channels, row, number, settings.timeMode));
         if (toFile && total >= kExportProgressStep && number % kExportProgressStep == 0)
             ui.ShowProgressStatus(res::StringId(29041), static_cast<float>(100.0 * number / total));
         if (row == last)
             break;
     }
+    ok = out.Drain() && ok;
     table->UnsubscribeAll(subscriber);
     if (count)
         *count = ok ? number : 0;
