@@ -1,0 +1,41 @@
+#pragma once
+// The export of the displayed rows as a comma-separated text file: the file name, what the file
+// carries (summary, column names, the time column, the channels of which screens), the range of
+// rows and a preview of the first rows.
+#include <QString>
+#include <string>
+
+#include "app/Export.h"
+#include "ui/Dialog.h"
+
+// The folder of the export file chosen last; empty until one is chosen.
+extern std::string g_LastExportDirectory;
+
+class CDialog_Export : public ui::Dialog
+{
+    Q_OBJECT
+public:
+    // source: the view's display, null when there is no view.
+    explicit CDialog_Export(IExportSource* source, QWidget* parent = nullptr);
+
+    // Reads the controls into the settings and shows the preview.
+    void UpdateSettings();
+    void OnChooseFile();
+    // A click of one of the three time-column radio buttons.
+    void OnTimeRadio(int id);
+
+    const ExportSettings& Settings() const { return m_settings; }
+
+    // The file chooser's filter from the system's "text|pattern|...||" form.
+    static QString FileFilter(const QString& pipeList);
+
+protected:
+    bool OnInitDialog() override;
+    void OnOK() override;
+
+private:
+    std::uint32_t RowCount() const;
+
+    IExportSource* m_source;
+    ExportSettings m_settings;
+};
