@@ -1,0 +1,759 @@
+// The application's own menu, toolbar and accelerator commands: files, recording, screens,
+// markers, instruments, the toolbar's icon size, help pages and the update check.
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include "app/AppCore.h"
+#include "app/Export.h"
+#include "app/RecordingSuspendGuard.h"
+#include "app/ui/CAboutDlg.h"
+#include "app/ui/CDialog_Comment.h"
+#include "app/ui/CDialog_Export.h"
+#include "app/ui/CDialog_Preferences.h"
+#include "app/ui/CDialog_Quick_Help.h"
+#include "app/ui/CVMRApp.h"
+#include "app/ui/CVMRView.h"
+#include "device/RecordingThreads.h"
+#include "device/ui/CDialog_Connect.h"
+#include "display/ui/CScreenCtrl.h"
+#include "display/ui/CScreenMgr.h"
+#include "display/ui/CVisMgr.h"
+#include "display/ui/CVisualsBase.h"
+#include "logdata/Document.h"
+#include "logdata/FileStructDataHeader.h"
+#include "logdata/FileStructHeaders.h"
+#include "logdata/LogFileHolder.h"
+#include "platform/HttpGet.h"
+#include "res/StringTable.h"
+#include "ui/MessageBox.h"
+#include "ui/Shell.h"
+#include "ui/Strings.h"
+
+namespace
+{
+
+QString FromUtf8(std::string_view s)
+{
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+std::string ToUtf8(const QString& s)
+{
+    const QByteArray b = s.toUtf8();
+    return std::string(b.constData(), static_cast<std::size_t>(b.size()));
+}
+
+// A "text|pattern|...||" filter of the string table as the file chooser takes it.
+QString ChooserFilter(std::string_view table)
+{
+    const QStringList parts = FromUtf8(table).split(QLatin1Char('|'));
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
+    {
+        if (parts[i].isEmpty())
+            break;
+        QString patterns = parts[i + 1];
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        QString text = parts[i];
+        // The text carries its patterns in brackets already.
+        if (!text.contains(QLatin1Char('(')))
+            text += QStringLiteral(" (") + patterns + QLatin1Char(')');
+        filters.push_back(text);
+    }
+    return filters.join(QStringLiteral(";;"));
+}
+
+// The page that the update check looks for, and the tag it expects on it.
+constexpr const char* kProductPage = "/vmr/";
+constexpr const char* kLatestVersionTag = "<meta name=\"VMR-Latest-Version\" content=\"3.0.0\">";
+
+// The displayed rows and screens as the export reads them.
+class ViewExportSource : public IExportSource
+{
+public:
+    ViewExportSource(CVMRView& view, CVMRDoc* doc) : m_view(view), m_doc(doc) {}
+    CDisplaySampleTable* SampleTable() override { return &m_view.SampleTable(); }
+    int ScreenCount() const override
+    {
+        return m_view.VisMgr().IsActive() ? m_view.VisMgr().ScreenCount() : 0;
+    }
+    int ControlCount(int screen) const override
+    {
+        CScreenMgr* s = m_view.VisMgr().Screen(screen);
+        return s ? s->HolderCount() : 0;
+    }
+    int ControlConfig(int screen, int control, const CFileStruct_RenderDetailRecord** record,
+                      int* parameterId) const override
+    {
+        CScreenMgr* s = m_view.VisMgr().Screen(screen);
+        CScreenCtrl* holder = s ? s->Holder(control) : nullptr;
+        CVisualsBase* visual = holder ? holder->Control() : nullptr;
+        if (!visual)
+            return 0;
+        CFileStruct_RenderDetailRecord* detail = nullptr;
+        int id = -1;
+        if (!visual->GetConfig(&detail, &id))
+            return 0;
+        if (record)
+            *record = detail;
+        if (parameterId)
+            *parameterId = id;
+        return 1;
+    }
+    int FormatRowTime(std::uint32_t row, std::string* text, int flags) const override
+    {
+        return m_view.FormatRowTime(row, text, static_cast<unsigned>(flags));
+    }
+    std::string DocumentPathName() const override
+    {
+        return m_doc ? m_doc->PathName() : std::string();
+    }
+
+private:
+    CVMRView& m_view;
+    CVMRDoc* m_doc;
+};
+
+} // namespace
+
+// The common frame of a command: the busy flag while it runs (the port scanner waits).
+template <class F>
+void CVMRApp::Busy(F&& body)
+{
+    m_core->modalCommandBusy.store(1);
+    body();
+    m_core->EndBusy();
+}
+
+void CVMRApp::BuildCommandTable()
+{
+    ui::MessageMap& m = m_commands;
+    m.Command(57600, [this] { OnFileNew(); });
+    m.Command(57601, [this] { OnFileOpen(); });
+    m.Command(2180, [this] { OnFileOpen(); });
+    m.Command(57603, [this] { OnFileSave(); });
+    m.Command(57604, [this] { OnFileSaveAs(); });
+    m.Command(2201, [this] { OnCreateDefaultScreens(); });
+    m.Command(2181, [this] { OnFileExport(); });
+    m.Command(2182, [this] { OnNotYetSupported(); });
+    // Printing stays disabled; the commands do nothing but keep the frame's busy protocol.
+    m.Command(57607, [this] { OnCommandNoOp(); });
+    m.Command(57609, [this] { OnCommandNoOp(); });
+    m.Command(57606, [this] { OnCommandNoOp(); });
+    m.Command(2183, [this] { OnFilePreferences(); });
+    m.Command(2202, [this] { OnFileComments(); });
+    m.Command(2184, [this] { OnDeviceConnectionSettings(); });
+    m.Command(2091, [this] { OnOfflineDataInfo(); });
+    m.Command(2092, [this] { OnOfflineDeviceInfo(); });
+    m.Command(2344, [this] { OnRecordStartStop(); });
+    m.Command(2345, [this] { OnRecordPause(); });
+    m.Command(2346, [this] { OnRecordStart(); });
+    m.Command(2347, [this] { OnRecordStop(); });
+    m.Command(2371, [this] { OnViewPlots(); });
+    m.Command(2372, [this] { OnViewGauges(); });
+    m.Command(2488, [this] { OnViewResetDisplays(); });
+    m.Command(6101, [this] { OnViewMarkerLines(); });
+    m.Command(6201, [this] { OnMarkerDeleteLast(); });
+    m.Command(6301, [this] { OnMarkerDeleteAll(); });
+    m.Command(6401, [this] { OnMarkerAdd(); });
+    // The dashboard instruments and the control each edits on screen 1.
+    static constexpr int kGaugeControls[6] = {0, 1, 5, 3, 2, 4};
+    m.CommandRange(2481, 2486, [this](int id) { OnGaugeChange(kGaugeControls[id - 2481]); });
+    m.Command(22674, [this] { OnCommandNoOp(); });
+    m.Command(22675, [this] { OnCommandNoOp(); });
+    m.CommandRange(1350, 1352, [this](int id) { OnViewToolbarIcons(id - 1349); });
+    m.Command(57664, [this] { OnAppAbout(); });
+    m.Command(2362, [this] { OnHelpQuickHelp(); });
+    m.Command(2492, [this] { OnHelpFile(); });
+    m.Command(2493, [this] { OnHelpOnline(); });
+    m.Command(2494, [this] { OnHelpHomepage(); });
+    m.Command(2495, [this] { OnHelpUpdatePage(); });
+    m.Command(2496, [this] { OnHelpCheckForUpdates(); });
+    for (int base = 6901; base <= 7901; base += 100)
+        if (base != 7201)
+            m.CommandRange(base, base + 21, [this](int id) { OnPlotCommand(id); });
+
+    // Update handlers.
+    m.UpdateCommand(57603,
+                    [this](ui::CommandUI& s)
+                    {
+                        CVMRDoc* doc = GetDocument();
+                        s.Enable(ViewHasRows() && doc &&
+                                 doc->GetImportKind() == CVMRDoc::kImportNative);
+                    });
+    for (int id : {57604, 2181, 2182})
+        m.UpdateCommand(id, [this](ui::CommandUI& s) { s.Enable(ViewHasRows()); });
+    for (int id : {57607, 57609})
+        m.UpdateCommand(id, [](ui::CommandUI& s) { s.Enable(false); });
+    m.UpdateCommand(2344,
+                    [this](ui::CommandUI& s)
+                    {
+                        const CLogFileHolder* log = m_core->currentLog;
+                        const CFileStruct_FileHeader* file = log ? log->Header() : nullptr;
+                        const CFileStruct_DeviceTemplateHeader* devices =
+                            file ? file->DeviceTemplateHeader() : nullptr;
+                        s.Enable(devices && devices->CountConnectedDevices() > 0);
+                    });
+    m.UpdateCommand(2345,
+                    [this](ui::CommandUI& s)
+                    {
+                        const CLogFileHolder* log = m_core->currentLog;
+                        const CFileStruct_FileHeader* file = log ? log->Header() : nullptr;
+                        s.Enable(file && file->VisHeader() && file->VisHeader()->ScreenCount() > 0);
+                    });
+    m.UpdateCommand(2346, [this](ui::CommandUI& s)
+                    { s.Enable(m_core->recordingThreadCount.load() == 0); });
+    m.UpdateCommand(2347, [this](ui::CommandUI& s)
+                    { s.Enable(m_core->recordingThreadCount.load() != 0); });
+    for (int id : {6201, 6301})
+        m.UpdateCommand(id, [this](ui::CommandUI& s)
+                        { s.Enable(!m_core->settings.markerList.empty()); });
+    m.UpdateCommand(6401, [this](ui::CommandUI& s) { s.Enable(ViewHasRows()); });
+    m.UpdateCommand(6101, [this](ui::CommandUI& s)
+                    { s.SetCheck(m_core->settings.prefs.MarkerLines != 0 ? 1 : 0); });
+    for (int id : {2180, 2331, 2361})
+        m.UpdateCommand(id, [](ui::CommandUI& s) { s.Enable(true); });
+}
+
+bool CVMRApp::OnCommand(int id)
+{
+    ui::NotifyArgs args;
+    return m_commands.Dispatch(ui::Notify::Command, id, args);
+}
+
+bool CVMRApp::UpdateCommand(ui::CommandUI& state)
+{
+    return m_commands.UpdateUI(state);
+}
+
+bool CVMRApp::ViewHasRows()
+{
+    CVMRView* view = GetView();
+    return view && view->SampleTable().GetRowCount() > 0;
+}
+
+// ---- files ----
+
+void CVMRApp::OnFileNew()
+{
+    Busy(
+        [this]
+        {
+            CRecordingSuspendGuard guard(m_core, 0);
+            if (!m_document || !SaveModified())
+                return;
+            m_document->OnNewDocument();
+            m_document->SetPathName(std::string(), false);
+            m_document->SetModifiedFlag(false);
+        });
+}
+
+void CVMRApp::OnFileOpen()
+{
+    Busy(
+        [this]
+        {
+            CRecordingSuspendGuard guard(m_core, 0);
+            QString folder = FromUtf8(g_LastOpenDirectory);
+            if (folder.isEmpty() && m_document && !m_document->PathName().empty())
+                folder = QFileInfo(FromUtf8(m_document->PathName())).absolutePath();
+            ui::FileDialogRequest request;
+            request.folder = folder;
+            request.filter = ChooserFilter(res::LoadString(23339));
+            request.defaultExt = QStringLiteral("sdl");
+            request.owner = GetMainWindow();
+            const std::optional<QString> chosen = ui::ChooseFile(request);
+            if (!chosen || chosen->isEmpty())
+                return;
+            const QString path = QDir::fromNativeSeparators(*chosen);
+            const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+            g_LastOpenDirectory = slash >= 0 ? ToUtf8(path.left(slash)) : std::string();
+            if (GetDocument() && SaveModified())
+                OpenDocumentFile(ToUtf8(path));
+        });
+}
+
+void CVMRApp::OnFileSave()
+{
+    Busy(
+        [this]
+        {
+            CRecordingSuspendGuard guard(m_core, 0);
+            CVMRDoc* doc = GetDocument();
+            if (!doc)
+                return;
+            if (doc->GetImportKind() != CVMRDoc::kImportNative || doc->PathName().empty())
+            {
+                m_core->EndBusy();
+                OnFileSaveAs();
+                return;
+            }
+            if (doc->DoSave(std::string()))
+                doc->SetModifiedFlag(false);
+        });
+}
+
+void CVMRApp::OnFileSaveAs()
+{
+    Busy(
+        [this]
+        {
+            CRecordingSuspendGuard guard(m_core, 0);
+            CVMRDoc* doc = GetDocument();
+            if (!doc)
+                return;
+            ui::FileDialogRequest request;
+            request.save = true;
+            request.filter = QStringLiteral("VMR Dateien (*.vmr)");
+            request.defaultExt = QStringLiteral("vmr");
+            const std::string proposal =
+                doc->GetImportKind() != CVMRDoc::kImportNative ? doc->SaveAsProposal() : doc->Title();
+            request.fileName = FromUtf8(proposal);
+            const std::string& dataPath = m_core->settings.prefs.DataSavePath;
+            request.folder = !doc->PathName().empty()
+                                 ? QFileInfo(FromUtf8(doc->PathName())).absolutePath()
+                                 : FromUtf8(dataPath);
+            request.owner = GetMainWindow();
+            const std::optional<QString> chosen = ui::ChooseFile(request);
+            if (!chosen || chosen->isEmpty())
+                return;
+            if (doc->DoSave(ToUtf8(*chosen)))
+                doc->SetModifiedFlag(false);
+        });
+}
+
+void CVMRApp::OnCreateDefaultScreens()
+{
+    Busy(
+        [this]
+        {
+            CRecordingSuspendGuard guard(m_core, 0);
+            if (!GetDocument() || !m_core->currentLog)
+                return;
+            if (m_core->currentLog->CreateDefaultScreens(1))
+                SaveConfigFile(*m_core, std::string(), m_core->currentLog);
+        });
+}
+
+void CVMRApp::OnFileExport()
+{
+    Busy(
+        [this]
+        {
+            CRecordingSuspendGuard guard(m_core, 0);
+            CVMRView* view = GetView();
+            if (!view)
+                return;
+            ViewExportSource source(*view, GetDocument());
+            CDialog_Export dialog(&source, GetMainWindow());
+            dialog.DoModal();
+        });
+}
+
+void CVMRApp::OnNotYetSupported()
+{
+    Busy(
+        [this]
+        {
+            CRecordingSuspendGuard guard(m_core, 0);
+            ui::MessageBoxId(3170, ui::MsgIcon::Exclamation);
+        });
+}
+
+void CVMRApp::OnFilePreferences()
+{
+    Busy(
+        [this]
+        {
+            CRecordingSuspendGuard guard(m_core, 0);
+            CDialog_Preferences dialog(GetMainWindow(), m_core);
+            dialog.DoModal();
+            if (!dialog.ResetFlag() || !GetDocument())
+                return;
+            if (ui::MessageBoxId(22531, ui::MsgIcon::Question, ui::MsgButtons::YesNo) != ui::IDYES)
+                return;
+            if (SaveModified())
+                m_document->CreateDefaultLog();
+        });
+}
+
+void CVMRApp::OnFileComments()
+{
+    m_core->modalCommandBusy.store(1);
+    CLogFileHolder* log = m_core->currentLog;
+    CFileStruct_FileHeader* file = log ? log->Header() : nullptr;
+    CFileStruct_DataHeader* data = file ? file->DataHeader() : nullptr;
+    if (!data)
+    {
+        m_core->EndBusy();
+        return;
+    }
+    CRecordingSuspendGuard guard(m_core, 1000);
+    CDialog_Comment dialog(GetMainWindow());
+    dialog.SetTitleId(2664);
+    const std::u16string comment = data->Comment();
+    dialog.SetComment(QString::fromUtf16(comment.data(), static_cast<qsizetype>(comment.size())));
+    dialog.SetMaxLength(200);
+    if (dialog.DoModal() == ui::IDOK)
+    {
+        const std::u16string text = dialog.Comment().toStdU16String();
+        data->SetComment(text);
+    }
+    if (m_core->settings.changesMarkDocument)
+        MarkDocumentModified();
+    m_core->EndBusy();
+}
+
+// ---- devices ----
+
+void CVMRApp::OnDeviceConnectionSettings()
+{
+    Busy(
+        [this]
+        {
+            CRecordingSuspendGuard guard(m_core, 0);
+            CVMRAppCore& core = *m_core;
+            const bool scannerRan = core.scannerThreadCount.load() != 0;
+            if (scannerRan)
+            {
+                core.settings.autoDetectSuspended = 1;
+                StopPortScanner(core);
+            }
+            auto restartScanner = [&]
+            {
+                if (scannerRan && core.scannerThreadCount.load() == 0)
+                    StartPortScanner(core);
+            };
+            CDialog_Connect dialog(GetMainWindow(), m_core);
+            if (dialog.DoModal() != ui::IDOK)
+            {
+                restartScanner();
+                return;
+            }
+            MarkMenusDirty();
+            if (core.settings.changesMarkDocument)
+                MarkDocumentModified();
+            if (CVMRView* view = GetView())
+            {
+                // The display follows the new device list.
+                view->ReloadScreens();
+                view->SelectScreen(0);
+            }
+            restartScanner();
+        });
+}
+
+void CVMRApp::OnOfflineDataInfo()
+{
+    Busy([] { ui::MessageBoxId(2606, ui::MsgIcon::Information); });
+}
+
+void CVMRApp::OnOfflineDeviceInfo()
+{
+    Busy([] { ui::MessageBoxId(2607, ui::MsgIcon::Information); });
+}
+
+// ---- recording and screens ----
+
+void CVMRApp::OnRecordStartStop()
+{
+    Busy(
+        [this]
+        {
+            if (CVMRView* view = GetView())
+                view->StartStopRecording();
+        });
+}
+
+void CVMRApp::OnRecordPause()
+{
+    Busy(
+        [this]
+        {
+            if (CVMRView* view = GetView())
+                view->TogglePause();
+        });
+}
+
+void CVMRApp::OnRecordStart()
+{
+    Busy(
+        [this]
+        {
+            CVMRView* view = GetView();
+            if (view && m_core->recordingThreadCount.load() == 0)
+                view->StartStopRecording();
+        });
+}
+
+void CVMRApp::OnRecordStop()
+{
+    Busy(
+        [this]
+        {
+            if (CVMRView* view = GetView())
+                view->StopRecording();
+        });
+}
+
+void CVMRApp::OnViewPlots()
+{
+    Busy(
+        [this]
+        {
+            if (CVMRView* view = GetView())
+                view->SelectScreen(0);
+        });
+}
+
+void CVMRApp::OnViewGauges()
+{
+    Busy(
+        [this]
+        {
+            if (CVMRView* view = GetView())
+                view->SelectScreen(1);
+        });
+}
+
+void CVMRApp::OnViewResetDisplays()
+{
+    Busy(
+        [this]
+        {
+            if (CVMRView* view = GetView())
+                view->ReloadScreens();
+        });
+}
+
+void CVMRApp::OnViewMarkerLines()
+{
+    Busy(
+        [this]
+        {
+            std::int32_t& lines = m_core->settings.prefs.MarkerLines;
+            lines = lines ? 0 : 1;
+            m_settingOps->CheckDeviceMenuItem(6101, lines, 0);
+        });
+}
+
+// ---- markers ----
+
+void CVMRApp::OnMarkerDeleteLast()
+{
+    Busy(
+        [this]
+        {
+            std::vector<std::uint32_t>& markers = m_core->settings.markerList;
+            if (!markers.empty())
+                markers.pop_back();
+            CVMRView* view = GetView();
+            if (!view)
+                return;
+            if (m_core->settings.changesMarkDocument)
+                MarkDocumentModified();
+            if (view->VisMgr().IsActive() && view->VisMgr().ScreenCount() > 0)
+                view->InvalidateScreen(0);
+        });
+}
+
+void CVMRApp::OnMarkerDeleteAll()
+{
+    Busy(
+        [this]
+        {
+            m_core->settings.markerList.clear();
+            CVMRView* view = GetView();
+            if (!view)
+                return;
+            if (m_core->settings.changesMarkDocument)
+                MarkDocumentModified();
+            if (view->VisMgr().IsActive() && view->VisMgr().ScreenCount() > 0)
+                view->InvalidateScreen(0);
+        });
+}
+
+void CVMRApp::OnMarkerAdd()
+{
+    Busy(
+        [this]
+        {
+            CVMRView* view = GetView();
+            if (!view)
+                return;
+            const std::uint32_t rows = view->SampleTable().GetRowCount();
+            if (rows == 0)
+                return;
+            if (view->VisMgr().CurrentScreenIndex() != 0)
+                view->SelectScreen(0);
+            view->AddMarker(rows - 1);
+        });
+}
+
+// ---- instruments and plots ----
+
+void CVMRApp::OnGaugeChange(int controlIndex)
+{
+    Busy(
+        [this, controlIndex]
+        {
+            CVMRView* view = GetView();
+            if (!view)
+                return;
+            CVisMgr& mgr = view->VisMgr();
+            if (!mgr.IsActive() || mgr.ScreenCount() <= 1)
+                return;
+            view->SelectScreen(1);
+            if (mgr.EditControl(1, controlIndex))
+                mgr.InvalidateControl(1, controlIndex);
+        });
+}
+
+void CVMRApp::OnPlotAddSignal(int id)
+{
+    OnPlotCommand(id);
+}
+
+void CVMRApp::OnPlotCommand(int id)
+{
+    Busy(
+        [this, id]
+        {
+            CVMRView* view = GetView();
+            if (!view)
+                return;
+            CVisMgr& mgr = view->VisMgr();
+            const int base = 6901 + (id - 6901) / 100 * 100;
+            const int n = id - base;
+            const bool hasScreens = mgr.IsActive() && mgr.ScreenCount() > 0;
+            switch (base)
+            {
+            case 6901: // plot
+            case 7001: // text readout
+            case 7101: // gauge
+            {
+                const int type = base == 6901 ? 11 : base == 7001 ? 1 : 6;
+                if (hasScreens)
+                {
+                    if (mgr.CurrentScreenIndex() != 0)
+                        view->SelectScreen(0);
+                    mgr.ChangeControlType(type, n);
+                    view->RedrawCurrentScreen();
+                }
+                break;
+            }
+            case 7301:
+                if (hasScreens && mgr.AddControl(0, n))
+                    view->InvalidateScreen(0);
+                break;
+            case 7401:
+                if (hasScreens)
+                    mgr.EditControl(0, n);
+                break;
+            case 7501:
+                if (hasScreens)
+                    mgr.DeleteControl(0, n);
+                break;
+            case 7601:
+                mgr.MoveControlUp(0, n);
+                break;
+            case 7701:
+                mgr.MoveControlDown(0, n);
+                break;
+            case 7801:
+                mgr.OverlayControl(0, n);
+                break;
+            case 7901:
+                mgr.UnoverlayControl(0, n);
+                break;
+            default:
+                break;
+            }
+        });
+}
+
+void CVMRApp::OnCommandNoOp()
+{
+    Busy([] {});
+}
+
+void CVMRApp::OnViewToolbarIcons(int size)
+{
+    Busy(
+        [this, size]
+        {
+            m_core->settings.prefs.ToolbarIconSize = size;
+            if (CMainFrame* frame = GetMainWindow())
+                frame->SetToolbarIconSize(size);
+        });
+}
+
+// ---- help ----
+
+void CVMRApp::OnAppAbout()
+{
+    Busy(
+        [this]
+        {
+            CRecordingSuspendGuard guard(m_core, 0);
+            CAboutDlg dialog(GetMainWindow(), m_core);
+            dialog.DoModal();
+        });
+}
+
+void CVMRApp::OnHelpQuickHelp()
+{
+    Busy(
+        [this]
+        {
+            CRecordingSuspendGuard guard(m_core, 0);
+            CDialog_Quick_Help dialog(GetMainWindow());
+            dialog.DoModal();
+        });
+}
+
+void CVMRApp::OnHelpFile()
+{
+    Busy(
+        [this]
+        {
+            const QString path = QDir(FromUtf8(m_core->settings.prefs.VMRInstallPath))
+                                     .filePath(QStringLiteral("VMR_Help.htm"));
+            ui::OpenWithDesktop(path);
+        });
+}
+
+void CVMRApp::OnHelpOnline()
+{
+    Busy([this] { ui::OpenWithDesktop(WebUrl("/cgi-bin/vmr_help.pl?version=3.1.6&lang=de")); });
+}
+
+void CVMRApp::OnHelpHomepage()
+{
+    Busy([this] { ui::OpenWithDesktop(WebUrl("/")); });
+}
+
+void CVMRApp::OnHelpUpdatePage()
+{
+    Busy([this]
+         { ui::OpenWithDesktop(WebUrl("/cgi-bin/vmr_update.pl?version=3.1.6&lang=de")); });
+}
+
+void CVMRApp::OnHelpCheckForUpdates()
+{
+    Busy(
+        [this]
+        {
+            std::string text;
+            const std::string host = WebHost();
+            if (HttpGetText(text, host, kProductPage) > 0 &&
+                text.find(kLatestVersionTag) != std::string::npos)
+            {
+                ui::MessageBoxId(23341, ui::MsgIcon::Information);
+                return;
+            }
+            // An older version and a failed request alike lead to the product page.
+            ui::OpenWithDesktop(WebUrl(kProductPage));
+        });
+}

@@ -1,0 +1,551 @@
+#include "app/ui/CVMRApp.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QEvent>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QStandardPaths>
+#include <QUrl>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include "app/AppCore.h"
+#include "app/ui/AppDialogServices.h"
+#include "app/ui/CDialog_SplashWnd.h"
+#include "app/ui/CVMRView.h"
+#include "app/ui/SettingsStoreQt.h"
+#include "common/ProfileSection.h"
+#include "device/DeviceCommandMode.h"
+#include "device/DeviceSettingOps.h"
+#include "device/PortHolder.h"
+#include "device/RecordingThreads.h"
+#include "logdata/Document.h"
+#include "logdata/LogFileHolder.h"
+#include "res/StringTable.h"
+#include "ui/MessageBox.h"
+#include "ui/Strings.h"
+
+std::string g_LastOpenDirectory;
+
+namespace
+{
+CVMRApp* g_theApp = nullptr;
+
+constexpr const char* kRecentSection = "Recent File List";
+
+QString FromUtf8(const std::string& s)
+{
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+std::string ToUtf8(const QString& s)
+{
+    const QByteArray b = s.toUtf8();
+    return std::string(b.constData(), static_cast<std::size_t>(b.size()));
+}
+
+ui::MsgIcon IconOf(unsigned icon)
+{
+    switch (icon & 0xF0u)
+    {
+    case IUserInterface::kIconStop:
+        return ui::MsgIcon::Error;
+    case 0x20:
+        return ui::MsgIcon::Question;
+    case IUserInterface::kIconExclamation:
+        return ui::MsgIcon::Exclamation;
+    case IUserInterface::kIconInformation:
+        return ui::MsgIcon::Information;
+    default:
+        return ui::MsgIcon::None;
+    }
+}
+
+// The frame's status panes and menus as the view writes them.
+class FrameStatusSink : public IViewStatusSink
+{
+public:
+    explicit FrameStatusSink(CVMRApp& app) : m_app(app) {}
+    int SetStatusPaneText(int pane, const QString& text) override
+    {
+        CMainFrame* frame = m_app.GetMainWindow();
+        return frame ? frame->SetPaneText(pane, text) : 0;
+    }
+    void SetMenusDirty() override { m_app.MarkMenusDirty(); }
+
+private:
+    CVMRApp& m_app;
+};
+
+} // namespace
+
+CVMRApp* TheApp()
+{
+    return g_theApp;
+}
+
+CVMRApp::CVMRApp(QStringList args, CVMRAppOptions options, CVMRAppCore* core)
+    : m_args(std::move(args)), m_options(std::move(options)), m_core(core ? core : &AppCore()),
+      m_commandMode(std::make_unique<CDeviceCommandMode>()),
+      m_statusSink(std::make_unique<FrameStatusSink>(*this))
+{
+    g_theApp = this;
+    // The instance lock is taken as the object is made and held until it goes.
+    TakeInstanceLock();
+    CVMRAppCore* appCore = m_core;
+    m_commandMode->SetPortOpener(
+        [appCore](int comPort, int deviceType, int* status)
+        { return appCore->OpenDevicePort(comPort, deviceType, status, 1, 0); });
+    BuildCommandTable();
+    BuildDeviceCommandTable();
+}
+
+CVMRApp::~CVMRApp()
+{
+    if (m_started && !m_exited)
+        ExitInstance();
+    m_settingOps.reset();
+    if (g_theApp == this)
+        g_theApp = nullptr;
+    ReleaseInstanceLock();
+}
+
+// ---- the instance lock ----
+
+QString CVMRApp::InstanceLockPath() const
+{
+    QString folder = m_options.runtimeFolder;
+    if (folder.isEmpty())
+        folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (folder.isEmpty())
+        folder = QDir::tempPath();
+    return QDir(folder).filePath(QString::fromLatin1(kInstanceLockName));
+}
+
+void CVMRApp::TakeInstanceLock()
+{
+    const QByteArray path = QFile::encodeName(InstanceLockPath());
+    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return;
+    // Held for the life of the process and never tested: a second instance runs all the same.
+    (void)::flock(fd, LOCK_EX | LOCK_NB);
+    m_lockFd = fd;
+}
+
+void CVMRApp::ReleaseInstanceLock()
+{
+    if (m_lockFd < 0)
+        return;
+    (void)::flock(m_lockFd, LOCK_UN);
+    ::close(m_lockFd);
+    m_lockFd = -1;
+}
+
+// ---- start-up and shut-down ----
+
+int CVMRApp::InitInstance()
+{
+    m_started = true;
+    m_exited = false;
+    CVMRAppCore& core = *m_core;
+
+    // The settings store and the recent-file list.
+    m_store = m_options.settingsFile.isEmpty()
+                  ? std::make_unique<platform::QtSettingsStore>()
+                  : std::make_unique<platform::QtSettingsStore>(m_options.settingsFile);
+    m_settingOps = std::make_unique<CDeviceSettingOps>(core, *m_commandMode, *m_store);
+    LoadRecentFiles();
+
+    core.startDirectory = ToUtf8(QDir::currentPath());
+
+    // The current log and the connection working copy, each with its header.
+    delete core.currentLog;
+    core.currentLog = new CLogFileHolder;
+    delete core.connectionCopy;
+    core.connectionCopy = new CLogFileHolder;
+    if (!core.currentLog->CreateHeader() || !core.connectionCopy->CreateHeader())
+        return 0;
+
+    m_prefsSection = std::make_unique<CPreferencesSection>(*m_store);
+    core.settings.LoadPreferences(*m_prefsSection);
+    core.settings.prefs.FillConfigPath(core.startDirectory);
+
+    // The user interface seam and the application dialogs' services.
+    SetUserInterface(this);
+    AppDialogServices services;
+    services.documentPathName = [this]
+    {
+        CVMRDoc* doc = GetDocument();
+        return doc ? doc->PathName() : std::string();
+    };
+    services.contactDevice = [this](CFileStruct_DeviceRecord& record)
+    { return CDeviceCommandMode::ContactDevice(&record, nullptr, m_commandMode.get(), 1); };
+    SetDialogServices(std::move(services));
+
+    ParseCommandLine();
+
+    // The new document: frame, view and document; the document loads the start-up
+    // configuration or builds a default log.
+    m_frame = std::make_unique<CMainFrame>(nullptr, m_core);
+    m_frame->SetCommandTarget(this);
+    m_view = new CVMRView(m_frame.get(), m_core);
+    m_frame->setCentralWidget(m_view);
+    m_view->SetStatusSink(m_statusSink.get());
+    m_view->SetCommands(this);
+    m_document = std::make_unique<CVMRDoc>(m_core);
+    if (!m_document->OnNewDocument())
+        return 0;
+
+    if (core.settings.prefs.Win_ShowAs != 0)
+        m_frame->showMaximized();
+    else
+        m_frame->show();
+
+    if (!GetDocument() || !GetView())
+        return 0;
+    GetMainWindow();
+
+    // The splash window over the main window; it sees key and mouse presses first.
+    g_ShowSplash = core.settings.showSplash;
+    qApp->installEventFilter(this);
+    m_frame->setAcceptDrops(true);
+    m_frame->installEventFilter(this);
+    CDialog_SplashWnd::ShowSplashScreen(m_frame.get());
+
+    bool opened = false;
+    if (!m_commandLineFile.empty())
+    {
+        opened = OpenDocumentFile(m_commandLineFile) != 0;
+        if (opened)
+            core.settings.live = 0;
+    }
+    if (!opened)
+        m_view->AttachCurrentLog();
+
+    if (m_commandLineFile.empty() && core.settings.prefs.Quickstart != 0 &&
+        core.recordingThreadCount.load() == 0)
+        m_view->StartStopRecording();
+    else
+        m_view->ShowIdleHint();
+    return 1;
+}
+
+int CVMRApp::ExitInstance()
+{
+    if (m_exited)
+        return 0;
+    m_exited = true;
+    CVMRAppCore& core = *m_core;
+    qApp->removeEventFilter(this);
+    // The view goes with the frame: it stops the threads and saves the configuration.
+    m_cachedMainWindow = nullptr;
+    m_cachedDocument = nullptr;
+    m_cachedView = nullptr;
+    m_view = nullptr;
+    m_frame.reset();
+    if (core.recordingThreadCount.load() != 0 || core.recordingThread.joinable())
+        StopRecordingThread(core);
+    if (core.scannerThreadCount.load() != 0 || core.scannerThread.joinable())
+        StopPortScanner(core);
+    m_document.reset();
+
+    delete core.currentLog;
+    core.currentLog = nullptr;
+    delete core.connectionCopy;
+    core.connectionCopy = nullptr;
+
+    if (m_prefsSection)
+    {
+        core.settings.SavePreferences(*m_prefsSection);
+        m_prefsSection.reset();
+    }
+    SaveRecentFiles();
+    if (m_store)
+        m_store->Sync();
+    SetDialogServices({});
+    if (&GetUserInterface() == this)
+        SetUserInterface(nullptr);
+    return 0;
+}
+
+int CVMRApp::Run()
+{
+    if (!InitInstance())
+    {
+        ExitInstance();
+        return 1;
+    }
+    QApplication::exec();
+    return ExitInstance();
+}
+
+void CVMRApp::ParseCommandLine()
+{
+    m_commandLineFile.clear();
+    // The first argument that is not an option names the file to open.
+    for (qsizetype i = 1; i < m_args.size(); ++i)
+    {
+        const QString& arg = m_args.at(i);
+        if (arg.startsWith(QLatin1Char('-')))
+            continue;
+        if (!QFileInfo(arg).isFile())
+        {
+            ui::MessageBoxFormat(2778, ui::MsgIcon::Exclamation, ui::MsgButtons::Ok, arg);
+            return;
+        }
+        m_commandLineFile = ToUtf8(QFileInfo(arg).absoluteFilePath());
+        return;
+    }
+}
+
+// ---- the recent-file list ----
+
+void CVMRApp::LoadRecentFiles()
+{
+    m_recentFiles.clear();
+    for (int i = 1; i <= kRecentFileCount; ++i)
+    {
+        const std::string name = "File" + std::to_string(i);
+        if (auto value = m_store->ReadString(kRecentSection, name); value && !value->empty())
+            m_recentFiles.push_back(*value);
+    }
+}
+
+void CVMRApp::SaveRecentFiles()
+{
+    if (!m_store)
+        return;
+    for (int i = 1; i <= kRecentFileCount; ++i)
+    {
+        const std::string name = "File" + std::to_string(i);
+        const auto index = static_cast<std::size_t>(i - 1);
+        if (index < m_recentFiles.size())
+            m_store->WriteString(kRecentSection, name, m_recentFiles[index]);
+        else
+            m_store->RemoveValue(kRecentSection, name);
+    }
+}
+
+void CVMRApp::AddRecentFile(const std::string& path)
+{
+    if (path.empty())
+        return;
+    std::erase(m_recentFiles, path);
+    m_recentFiles.insert(m_recentFiles.begin(), path);
+    if (m_recentFiles.size() > static_cast<std::size_t>(kRecentFileCount))
+        m_recentFiles.resize(kRecentFileCount);
+}
+
+// ---- accessors ----
+
+CMainFrame* CVMRApp::GetMainWindow()
+{
+    // The splash window is a window of its own here: the frame is the main window throughout.
+    m_cachedMainWindow = m_frame.get();
+    return m_cachedMainWindow;
+}
+
+CVMRDoc* CVMRApp::GetDocument()
+{
+    m_cachedDocument = nullptr;
+    if (!GetMainWindow())
+        return nullptr;
+    m_cachedDocument = m_document.get();
+    return m_cachedDocument;
+}
+
+CVMRView* CVMRApp::GetView()
+{
+    m_cachedView = nullptr;
+    m_cachedDocument = nullptr;
+    if (!GetDocument())
+        return nullptr;
+    m_cachedView = m_view;
+    return m_cachedView;
+}
+
+std::string CVMRApp::WebHost() const
+{
+    if (m_store)
+        if (auto host = m_store->ReadString("Preferences", kWebHostEntry); host && !host->empty())
+            return *host;
+    return kDefaultWebHost;
+}
+
+QString CVMRApp::WebUrl(const std::string& path) const
+{
+    return QStringLiteral("http://") + FromUtf8(WebHost()) + FromUtf8(path);
+}
+
+// ---- documents ----
+
+bool CVMRApp::SaveModified()
+{
+    CVMRDoc* doc = m_document.get();
+    if (!doc || !doc->IsModified())
+        return true;
+    const QString name = doc->Title().empty() ? QStringLiteral("Unbenannt") : FromUtf8(doc->Title());
+    const int answer =
+        ui::MessageBoxText(QStringLiteral("Änderungen an '%1' speichern?").arg(name),
+                           ui::MsgIcon::Exclamation, ui::MsgButtons::YesNoCancel);
+    if (answer == ui::IDCANCEL)
+        return false;
+    if (answer == ui::IDYES)
+    {
+        OnFileSave();
+        return !doc->IsModified();
+    }
+    return true;
+}
+
+int CVMRApp::OpenDocumentFile(const std::string& path)
+{
+    CVMRDoc* doc = m_document.get();
+    if (!doc)
+        return 0;
+    if (!doc->OnOpenDocument(path))
+        return 0;
+    doc->SetPathName(path, true);
+    doc->SetModifiedFlag(false);
+    return 1;
+}
+
+bool CVMRApp::CanCloseFrame()
+{
+    return SaveModified();
+}
+
+// ---- input ahead of everyone: the splash window, dropped files ----
+
+bool CVMRApp::eventFilter(QObject* watched, QEvent* event)
+{
+    if (g_SplashWnd && CDialog_SplashWnd::PreTranslateAppMessage(event))
+        return true;
+    if (m_frame && watched == m_frame.get())
+    {
+        if (event->type() == QEvent::DragEnter)
+        {
+            auto* drag = static_cast<QDragEnterEvent*>(event);
+            if (drag->mimeData() && drag->mimeData()->hasUrls())
+                drag->acceptProposedAction();
+            return true;
+        }
+        if (event->type() == QEvent::Drop)
+        {
+            auto* drop = static_cast<QDropEvent*>(event);
+            const QList<QUrl> urls = drop->mimeData() ? drop->mimeData()->urls() : QList<QUrl>();
+            if (!urls.isEmpty() && urls.first().isLocalFile() && SaveModified())
+            {
+                CRecordingSuspendGuard guard(m_core, 0);
+                OpenDocumentFile(ToUtf8(urls.first().toLocalFile()));
+            }
+            drop->acceptProposedAction();
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+// ---- IViewCommands ----
+
+void CVMRApp::MarkDocumentModified()
+{
+    if (m_document)
+        m_document->SetModifiedFlag(true);
+}
+
+int CVMRApp::DocumentOpenedFromFile()
+{
+    return m_document ? m_document->OpenedFromFile() : 0;
+}
+
+void CVMRApp::HideSplashWindow()
+{
+    if (g_SplashWnd)
+    {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        CDialog_SplashWnd::PreTranslateAppMessage(&press);
+    }
+}
+
+int CVMRApp::RunAutoDetection()
+{
+    return 0;
+}
+
+// ---- IUserInterface ----
+
+bool CVMRApp::HasView()
+{
+    return GetView() != nullptr;
+}
+
+void CVMRApp::ShowProgressStatus(unsigned stringId, float percent)
+{
+    if (CVMRView* view = GetView())
+        view->ShowProgressStatus(stringId, percent);
+}
+
+void CVMRApp::SetStatusText(const std::string& text)
+{
+    if (CVMRView* view = GetView())
+        view->SetStatusPaneText(0, FromUtf8(text));
+}
+
+void CVMRApp::StartRecording()
+{
+    if (CVMRView* view = GetView())
+        if (m_core->recordingThreadCount.load() == 0)
+            view->StartStopRecording();
+}
+
+void CVMRApp::StopRecording()
+{
+    if (CVMRView* view = GetView())
+        view->StopRecording();
+    else if (m_core->recordingThreadCount.load() != 0 || m_core->recordingThread.joinable())
+        StopRecordingThread(*m_core);
+}
+
+void CVMRApp::ArmRecordingRestart(std::uint32_t delayMs)
+{
+    if (CVMRView* view = GetView())
+        view->ArmRecordingRestart(delayMs);
+}
+
+void CVMRApp::ShowIdleHint()
+{
+    if (CVMRView* view = GetView())
+        view->ShowIdleHint();
+}
+
+void CVMRApp::AttachCurrentLogAndRefresh()
+{
+    if (CVMRView* view = GetView())
+    {
+        view->AttachCurrentLog();
+        view->RefreshTick(1);
+    }
+}
+
+int CVMRApp::ShowMessageBox(const std::string& text, unsigned icon)
+{
+    return ui::MessageBoxText(FromUtf8(text), IconOf(icon), ui::MsgButtons::Ok);
+}
+
+void CVMRApp::ClearDisplay()
+{
+    if (CVMRView* view = GetView())
+        view->ClearDisplay();
+}
+
+void CVMRApp::MarkMenusDirty()
+{
+    if (CMainFrame* frame = GetMainWindow())
+        frame->SetMenusDirty();
+}
