@@ -528,7 +528,7 @@ int CMainFrame::RebuildMenus()
                 CFileStruct_DeviceRecord* owner = nullptr;
                 int ownerIndex = -1;
                 if (const CFileStruct_RenderDetailRecord* detail = control->RenderDetail();
-                    detail && control->GetItem(0, &item) &&
+                    detail && control->RenderDetailFlag() != 0 && control->GetItem(0, &item) &&
                     devices->FindDeviceByParameterId(item.parameterId, &owner, &ownerIndex) &&
                     owner)
                 {
