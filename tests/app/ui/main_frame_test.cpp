@@ -359,7 +359,21 @@ TEST(MainFrame, PictureOfTheFrame)
             colours.insert(img.pixel(x, y));
     EXPECT_GT(colours.size(), 8);
     QDir().mkpath(QStringLiteral("ui_snapshots"));
-    EXPECT_TRUE(img.save(QDir(QStringLiteral("ui_snapshots")).absoluteFilePath("main_frame.png")));
+    const QDir dir(QStringLiteral("ui_snapshots"));
+    EXPECT_TRUE(img.save(dir.absoluteFilePath("main_frame.png")));
+
+    // The device menu with one popup per device, and the popup of the type-4 device.
+    QMenu* devices = ui::GetSubMenu(frame.menuBar(), 1);
+    ASSERT_NE(devices, nullptr);
+    devices->popup(QPoint(0, 0));
+    QMenu* second = ui::GetSubMenu(devices, 3);
+    ASSERT_NE(second, nullptr);
+    second->popup(QPoint(devices->width(), 0));
+    QApplication::processEvents();
+    EXPECT_TRUE(devices->grab().toImage().save(dir.absoluteFilePath("main_frame_devices.png")));
+    EXPECT_TRUE(second->grab().toImage().save(dir.absoluteFilePath("main_frame_device2.png")));
+    second->hide();
+    devices->hide();
 }
 
 } // namespace
