@@ -187,13 +187,18 @@ ui::CommandUI CMainFrame::QueryCommand(int id) const
 {
     ui::CommandUI state;
     state.id = id;
-    if (id == kToolbarCommand)
-        state.SetCheck(m_toolbar && !m_toolbar->isHidden() ? 1 : 0);
-    else if (id == kStatusBarCommand)
-        state.SetCheck(!statusBar()->isHidden() ? 1 : 0);
-    else if (id != kExitCommand && m_target)
-        m_target->UpdateCommand(state);
+    RouteUpdate(state);
     return state;
+}
+
+void CMainFrame::RouteUpdate(ui::CommandUI& state) const
+{
+    if (state.id == kToolbarCommand)
+        state.SetCheck(m_toolbar && !m_toolbar->isHidden() ? 1 : 0);
+    else if (state.id == kStatusBarCommand)
+        state.SetCheck(!statusBar()->isHidden() ? 1 : 0);
+    else if (state.id != kExitCommand && m_target)
+        m_target->UpdateCommand(state);
 }
 
 void CMainFrame::UpdateToolbarState()
@@ -478,7 +483,7 @@ int CMainFrame::RebuildMenus()
             std::unique_ptr<QMenu> menu;
             QString title;
             if (!BuildDeviceMenu(d, i, number, menu, title))
-                break;
+                continue;
             const int end = ui::GetMenuItemCount(deviceMenu);
             if (connected == 1)
             {

@@ -34,7 +34,8 @@ public:
     // one of the target's.
     virtual bool OnCommand(int id) = 0;
     // Sets whether a command's menu item and toolbar button are enabled and checked (state.id
-    // names the command); false leaves them as they are.
+    // names the command). Each query starts enabled with the check mark left as it is; false
+    // when the target has nothing to say.
     virtual bool UpdateCommand(ui::CommandUI& state) = 0;
     // Asked when the frame is to close (a modified document may be saved first); false keeps
     // the frame open.
@@ -66,7 +67,7 @@ public:
     // Runs a command: the frame's own (toolbar and status bar shown, exit) or the target's.
     // False when nobody handles it.
     bool OnCommand(int id);
-    // The state of a command as the frame and the target set it.
+    // The state of a command as the frame and the target set it (enabled unless disabled).
     ui::CommandUI QueryCommand(int id) const;
     // Runs the state queries for every toolbar button (done periodically as well).
     void UpdateToolbarState();
@@ -124,6 +125,8 @@ private:
     void CreateStatusBar();
     void CreateMenus();
     void RunAccelerator(int id);
+    // The frame's own state of a command, else the target's.
+    void RouteUpdate(ui::CommandUI& state) const;
     bool HasView() const;
 
     CVMRAppCore* m_core;

@@ -166,6 +166,12 @@ TEST_F(MainFrameMenus, MenuAndToolbarCommandsReachTheTarget)
     frame.UpdateToolbarState();
     EXPECT_FALSE(frame.ToolBar()->CommandAction(57607)->isEnabled());
     EXPECT_TRUE(frame.ToolBar()->CommandAction(57600)->isEnabled());
+    // A command that is no longer disabled comes back.
+    target.disabled.clear();
+    emit file->aboutToShow();
+    frame.UpdateToolbarState();
+    EXPECT_TRUE(ui::IsMenuItemEnabled(Bar(), 57607));
+    EXPECT_TRUE(frame.ToolBar()->CommandAction(57607)->isEnabled());
 }
 
 TEST_F(MainFrameMenus, AcceleratorsRunTheirCommandsUnlessDisabled)
