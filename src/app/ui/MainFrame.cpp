@@ -47,19 +47,9 @@ constexpr int kCloseGuardDelayMs = 1000;
 // Marks the item of "A&nsicht" that the rebuild replaces by the dashboard menu.
 const char* const kDashboardEntryProperty = "vmr_dashboard_entry";
 
-bool IsContactableType(std::int32_t type)
-{
-    return (type >= 1 && type <= 4) || (type >= 11 && type <= 15);
-}
-
 QString FromUtf16(const std::u16string& s)
 {
     return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
-}
-
-QString CatalogueText(std::string_view s)
-{
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
 
 } // namespace
@@ -377,7 +367,7 @@ int CMainFrame::BuildDeviceMenu(const CFileStruct_DeviceRecord* record, int offs
         for (std::uint32_t i = 0; devices && i < devices->DeviceCount(); ++i)
         {
             const CFileStruct_DeviceRecord* d = devices->GetDevice(static_cast<int>(i));
-            if (d && d->State() != -1 && IsContactableType(d->TypeCode()))
+            if (d && d->State() != -1 && IsLiveDeviceType(d->TypeCode()))
                 ++number;
             if (d == record)
                 break;
@@ -421,13 +411,13 @@ int CMainFrame::BuildDeviceMenu(const CFileStruct_DeviceRecord* record, int offs
             InsertSubMenu(nullptr, popup, input2, res::kMenu2133Input2Pos);
     }
 
-    const QString shortName = CatalogueText(GetDeviceShortName(type));
+    const std::string_view shortName = GetDeviceShortName(type);
     if (type == 1 || type == 2)
-        title = ui::FormatId(res::StringId(3190), static_cast<unsigned>(number),
-                             shortName.toStdString(), type == 1 ? "V 1.0" : "", record->ComPort());
+        title = ui::FormatId(res::StringId(3190), static_cast<unsigned>(number), shortName,
+                             type == 1 ? "V 1.0" : "", record->ComPort());
     else
-        title = ui::FormatId(res::StringId(3189), static_cast<unsigned>(number),
-                             shortName.toStdString(), record->ComPort());
+        title = ui::FormatId(res::StringId(3189), static_cast<unsigned>(number), shortName,
+                             record->ComPort());
     return 1;
 }
 
@@ -461,7 +451,7 @@ int CMainFrame::RebuildMenus()
     for (int i = 0; i < slotCount; ++i)
     {
         const CFileStruct_DeviceRecord* d = devices->GetDevice(i);
-        if (d && IsContactableType(d->TypeCode()) && d->State() == 1)
+        if (d && IsLiveDeviceType(d->TypeCode()) && d->State() == 1)
             ++connected;
     }
 
@@ -474,7 +464,7 @@ int CMainFrame::RebuildMenus()
         if (!d || d->State() == -1)
             continue;
         const std::int32_t type = d->TypeCode();
-        if (IsContactableType(type))
+        if (IsLiveDeviceType(type))
         {
             ++number;
             // Device commands carry the index 0..12; a device beyond cannot be addressed.
