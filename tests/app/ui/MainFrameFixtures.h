@@ -71,7 +71,7 @@ inline CFileStruct_DeviceRecord* AddDevice(CLogFileHolder& log, int type, int st
     return kept;
 }
 
-struct ControlSpec
+struct ControlSetup
 {
     std::int32_t type;
     std::uint16_t parameterId; // 0xFFFF: no item
@@ -80,28 +80,28 @@ struct ControlSpec
 
 // Adds a screen of a type with controls; the screen stays owned by the log.
 inline CFileStruct_ScreenRecord* AddScreen(CLogFileHolder& log, int screenType,
-                                           const std::vector<ControlSpec>& controls)
+                                           const std::vector<ControlSetup>& controls)
 {
     log.Header()->EnsureVisHeader();
     CFileStruct_ScreenRecord* screen = CreateScreenRecord();
     screen->SetScreenType(screenType);
-    for (const ControlSpec& spec : controls)
+    for (const ControlSetup& setup : controls)
     {
         auto* control = new CFileStruct_VisCtrlRecord;
         CFileStruct_VisCtrlRecord* kept = control;
         screen->AddControl(control);
-        kept->SetControlType(spec.type);
-        if (spec.parameterId != 0xFFFF)
+        kept->SetControlType(setup.type);
+        if (setup.parameterId != 0xFFFF)
         {
             kept->SetItemSize(VisCtrlParameterItem::kSize);
             VisCtrlParameterItem item;
-            item.parameterId = spec.parameterId;
+            item.parameterId = setup.parameterId;
             kept->AddItem(&item);
         }
-        if (spec.ownName)
+        if (setup.ownName)
         {
             kept->SetRenderDetailFlag(1);
-            kept->RenderDetail()->SetShortName(spec.ownName);
+            kept->RenderDetail()->SetShortName(setup.ownName);
         }
     }
     CFileStruct_ScreenRecord* kept = screen;
