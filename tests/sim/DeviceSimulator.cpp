@@ -134,7 +134,8 @@ std::size_t RegisterPageCommand(DeviceState& s, const std::uint8_t* b, std::size
         {
             if (n < 2)
                 return idleMs >= kGiveUpMs ? n : 0;
-            s.registers[pairs[i].query] = b[1];
+            if (!s.registerStoresIgnored)
+                s.registers[pairs[i].query] = b[1];
             ++s.registerStores;
             return 2;
         }

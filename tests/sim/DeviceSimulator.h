@@ -84,6 +84,7 @@ struct DeviceState
     bool paced = true;                  // 9600-baud timing of everything sent
     bool pressureSensorMissing = false; // calibration to ambient pressure fails
     bool displayLocked = false;         // the display-unit commands change nothing
+    bool registerStoresIgnored = false; // register stores keep the old value
 
     // What happened.
     std::uint64_t framesSent = 0;
