@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <string>
 
+struct AlarmEntry;
+struct AlarmSettings;
+
 class IUserInterface
 {
 public:
@@ -35,9 +38,11 @@ public:
 
     // Message box icons and the answers a box gives.
     static constexpr unsigned kIconNone = 0x00;
+    static constexpr unsigned kIconStop = 0x10;
     static constexpr unsigned kIconExclamation = 0x30;
     static constexpr unsigned kIconInformation = 0x40;
     static constexpr int kAnswerOk = 1;
+    static constexpr int kAnswerCancel = 2;
     // Shows a message (UTF-8) with an icon and gives the answer; the default shows nothing and
     // answers OK.
     virtual int ShowMessageBox(const std::string& /*text*/, unsigned /*icon*/) { return kAnswerOk; }
@@ -54,6 +59,44 @@ public:
     }
     // Adds a file that was opened or saved to the recent-file list.
     virtual void AddRecentFile(const std::string& /*path*/) {}
+
+    // The main window's menus: whether there is a menu to set check marks in and the check mark
+    // of one command id (MarkMenusDirty above has the per-device menus built again).
+    virtual bool HasMainMenu() { return false; }
+    virtual void SetMenuItemCheck(int /*commandId*/, bool /*checked*/) {}
+
+    // The visual manager's setting for the controls that show a parameter (0xFFFF: every
+    // control): kind 1-8, the value bytes and their size; *changed takes whether a control
+    // changed; mode 0 never, 1 always, 2 when changed re-applies the controls' configuration.
+    // 1 when every screen took it; the default has no screens and gives 0.
+    virtual int ApplySettingToControls(int /*kind*/, const void* /*value*/, int /*valueSize*/,
+                                       std::uint16_t /*parameterId*/, int* changed, int /*mode*/)
+    {
+        if (changed)
+            *changed = 0;
+        return 0;
+    }
+    // Copies a device's alarm thresholds (count entries) into the warnings of the controls that
+    // show its signals.
+    virtual int ApplyDeviceAlarms(int /*deviceIndex*/, const AlarmEntry* /*table*/, int /*count*/)
+    {
+        return 0;
+    }
+
+    // The narrowband switch-point dialog on the device's value (AFR x 10); *newValue takes the
+    // value chosen. The answer; the default cancels.
+    virtual int RunSwitchPointDialog(int /*currentValue*/, int* /*newValue*/)
+    {
+        return kAnswerCancel;
+    }
+    // The alarms dialog on a device's table (edited in place) and settings; `inverted` marks a
+    // user-input-2 curve whose high and low swap. The answer; the default cancels.
+    virtual int RunAlarmsDialog(int /*modelCode*/, int /*firmwareVersion*/, AlarmEntry* /*table*/,
+                                int /*count*/, AlarmSettings& /*settings*/, int /*inverted*/,
+                                const std::string& /*unitText*/)
+    {
+        return kAnswerCancel;
+    }
 };
 
 // The installed interface; a do-nothing one until the application sets its own.

@@ -88,10 +88,9 @@ constexpr RegisterPair kAlarmPage[] = {
     {0x57, 0x59}, {0x58, 0x60}, {0x65, 0x66}, {0x63, 0x64}, {0x61, 0x62},
 };
 constexpr RegisterPair kSecondPage[] = {
-    {0x0F, 0x10},
-    {0x11, 0x12},
-    {0x13, 0x14},
-    {0x15, 0x16},
+    {0x0B, 0x0C}, // narrowband switch point
+    {0x0D, 0x0E}, // option flags
+    {0x0F, 0x10}, {0x11, 0x12}, {0x13, 0x14}, {0x15, 0x16},
 };
 
 std::size_t RegisterPageCommand(DeviceState& s, const std::uint8_t* b, std::size_t n, int idleMs,
@@ -114,6 +113,13 @@ std::size_t RegisterPageCommand(DeviceState& s, const std::uint8_t* b, std::size
         s.registerPage = 0;
         return 1;
     }
+    // On the alarm page 0x10 tells whether a single alarm is left (the single mask).
+    if (alarmPage && c == 0x10)
+    {
+        ++s.registerQueries;
+        reply.push_back(s.registers[0x62]);
+        return 1;
+    }
     const RegisterPair* pairs = alarmPage ? kAlarmPage : kSecondPage;
     const std::size_t count = alarmPage ? std::size(kAlarmPage) : std::size(kSecondPage);
     for (std::size_t i = 0; i < count; ++i)
@@ -128,7 +134,8 @@ std::size_t RegisterPageCommand(DeviceState& s, const std::uint8_t* b, std::size
         {
             if (n < 2)
                 return idleMs >= kGiveUpMs ? n : 0;
-            s.registers[pairs[i].query] = b[1];
+            if (!s.registerStoresIgnored)
+                s.registers[pairs[i].query] = b[1];
             ++s.registerStores;
             return 2;
         }
@@ -292,6 +299,43 @@ void DeviceSimulator::InstallDefaultHandlers()
         return 1;
     };
     m_handlers['q'] = ConfigWrite;
+    m_state.registers[0x0C] = 0x93; // switch point 14.7 AFR
+    // Pressure calibration: '9' to ambient pressure (reply 1), '@' reset (reply 3).
+    for (std::uint8_t c : {std::uint8_t('9'), std::uint8_t(0x40)})
+    {
+        m_handlers[c] = [](DeviceState& s, const std::uint8_t* b, std::size_t, int,
+                           std::vector<std::uint8_t>& reply) -> std::size_t
+        {
+            const bool calibrate = b[0] == '9';
+            ++s.calibrations;
+            if (calibrate && !s.pressureSensorMissing)
+                s.calibrated = true;
+            if (!calibrate)
+                s.calibrated = false;
+            const std::uint8_t ok = calibrate ? 1 : 3;
+            reply.push_back(s.wrongAnswers || (calibrate && s.pressureSensorMissing) ? 0 : ok);
+            return 1;
+        };
+    }
+    // The device's own display: '3' Fahrenheit, '4' Celsius (bit 0), '5' psi, '6' bar (bit 1),
+    // reported in the configuration bits of the frames.
+    for (std::uint8_t c :
+         {std::uint8_t('3'), std::uint8_t('4'), std::uint8_t('5'), std::uint8_t('6')})
+    {
+        m_handlers[c] = [](DeviceState& s, const std::uint8_t* b, std::size_t, int,
+                           std::vector<std::uint8_t>&) -> std::size_t
+        {
+            ++s.displayCommands;
+            if (s.displayLocked)
+                return 1;
+            const int bit = b[0] <= '4' ? 0x01 : 0x02;
+            if (b[0] == '4' || b[0] == '6')
+                s.values.configBits |= bit;
+            else
+                s.values.configBits &= ~bit;
+            return 1;
+        };
+    }
     m_handlers['A'] = [](DeviceState& s, const std::uint8_t*, std::size_t, int,
                          std::vector<std::uint8_t>&) -> std::size_t
     {

@@ -70,18 +70,21 @@ struct DeviceState
     bool input1IsWarnOutput = false; // 'E' in the alarm registers
 
     // Faults.
-    bool keepStreaming = false;        // ignores the contact bytes
-    int ignoreContacts = 0;            // ignores this many contact sequences, then stops as asked
-    bool mute = false;                 // answers nothing
-    bool wrongAnswers = false;         // replies and acknowledgements are wrong
-    bool splitReplies = false;         // replies come in two pieces with a pause between
-    int replyDelayMs = 0;              // replies start this late
-    int nackTableBlock = -1;           // this table block is refused
-    int corruptFrames = 0;             // next frames with a broken sync
-    int truncateFrames = 0;            // next frames cut short
-    int splitFrames = 0;               // next frames sent in two pieces with a pause between
-    std::vector<std::uint8_t> garbage; // bytes sent once before the next frame
-    bool paced = true;                 // 9600-baud timing of everything sent
+    bool keepStreaming = false;         // ignores the contact bytes
+    int ignoreContacts = 0;             // ignores this many contact sequences, then stops as asked
+    bool mute = false;                  // answers nothing
+    bool wrongAnswers = false;          // replies and acknowledgements are wrong
+    bool splitReplies = false;          // replies come in two pieces with a pause between
+    int replyDelayMs = 0;               // replies start this late
+    int nackTableBlock = -1;            // this table block is refused
+    int corruptFrames = 0;              // next frames with a broken sync
+    int truncateFrames = 0;             // next frames cut short
+    int splitFrames = 0;                // next frames sent in two pieces with a pause between
+    std::vector<std::uint8_t> garbage;  // bytes sent once before the next frame
+    bool paced = true;                  // 9600-baud timing of everything sent
+    bool pressureSensorMissing = false; // calibration to ambient pressure fails
+    bool displayLocked = false;         // the display-unit commands change nothing
+    bool registerStoresIgnored = false; // register stores keep the old value
 
     // What happened.
     std::uint64_t framesSent = 0;
@@ -92,6 +95,9 @@ struct DeviceState
     int tableBlocksStored = 0;
     int registerStores = 0;
     int registerQueries = 0;
+    int calibrations = 0;
+    bool calibrated = false;
+    int displayCommands = 0;
     std::vector<std::uint8_t> received; // every byte the logger sent (capped)
 };
 

@@ -263,6 +263,10 @@ TEST(LinearWBDialog, UnitSwitchSpacingChecksAndOwnTableWritten)
     EXPECT_TRUE(boxes.Shown().empty());
     const LinearWBOutputTable expected =
         LinearWBTableOfPoints({10.0f, 12.0f, 14.0f, 14.0f, 18.0f, 20.0f});
+    // The exit byte is the last one sent; the device may take a moment to read it.
+    EXPECT_TRUE(rig.device.WaitFor([](const sim::DeviceState& s)
+                                   { return !s.received.empty() && s.received.back() == '1'; },
+                                   5000));
     rig.device.WithState(
         [&](sim::DeviceState& s)
         {
