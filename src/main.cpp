@@ -1,4 +1,4 @@
-#include "app/ui/MainFrame.h"
+#include "app/ui/CVMRApp.h"
 
 #include <QApplication>
 #include <clocale>
@@ -8,7 +8,6 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     // Numbers are formatted and parsed in the C locale whatever the user's locale says.
     std::setlocale(LC_NUMERIC, "C");
-    CMainFrame frame;
-    frame.show();
-    return app.exec();
+    CVMRApp theApp(QApplication::arguments());
+    return theApp.Run();
 }

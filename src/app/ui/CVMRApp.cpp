@@ -18,6 +18,11 @@
 #include "app/ui/CDialog_SplashWnd.h"
 #include "app/ui/CVMRView.h"
 #include "app/ui/SettingsStoreQt.h"
+#include "device/AlarmTable.h"
+#include "device/ui/CDialog_Alarms.h"
+#include "device/ui/CDialog_NB_SWPT.h"
+#include "display/ui/CVisMgr.h"
+#include "ui/Menus.h"
 #include "common/ProfileSection.h"
 #include "device/DeviceCommandMode.h"
 #include "device/DeviceSettingOps.h"
@@ -548,4 +553,59 @@ void CVMRApp::MarkMenusDirty()
 {
     if (CMainFrame* frame = GetMainWindow())
         frame->SetMenusDirty();
+}
+
+bool CVMRApp::HasMainMenu()
+{
+    CMainFrame* frame = GetMainWindow();
+    return frame && frame->menuBar();
+}
+
+void CVMRApp::SetMenuItemCheck(int commandId, bool checked)
+{
+    if (CMainFrame* frame = GetMainWindow())
+        ui::CheckMenuItem(frame->menuBar(), commandId, checked);
+}
+
+int CVMRApp::ApplySettingToControls(int kind, const void* value, int valueSize,
+                                    std::uint16_t parameterId, int* changed, int mode)
+{
+    if (changed)
+        *changed = 0;
+    CVMRView* view = GetView();
+    if (!view)
+        return 0;
+    return view->VisMgr().ApplySettingToControls(kind, value, valueSize, parameterId, changed,
+                                                 mode);
+}
+
+int CVMRApp::ApplyDeviceAlarms(int deviceIndex, const AlarmEntry* table, int count)
+{
+    CVMRView* view = GetView();
+    return view ? view->VisMgr().ApplyDeviceAlarms(deviceIndex, table, count) : 0;
+}
+
+int CVMRApp::RunSwitchPointDialog(int currentValue, int* newValue)
+{
+    CDialog_NB_SWPT dialog(GetMainWindow());
+    dialog.m_SwitchPoint = static_cast<std::uint8_t>(currentValue);
+    const int answer = dialog.DoModal();
+    if (newValue)
+        *newValue = dialog.m_SwitchPoint;
+    return answer == ui::IDOK ? kAnswerOk : kAnswerCancel;
+}
+
+int CVMRApp::RunAlarmsDialog(int modelCode, int firmwareVersion, AlarmEntry* table, int count,
+                             AlarmSettings& settings, int inverted, const std::string& unitText)
+{
+    CDialog_Alarms dialog(GetMainWindow());
+    dialog.m_modelCode = modelCode;
+    dialog.m_firmwareVersion = firmwareVersion;
+    dialog.m_input2UnitLabel = FromUtf8(unitText);
+    dialog.m_descending = inverted;
+    dialog.m_table = table;
+    dialog.m_settings = &settings;
+    dialog.m_entryCount = count;
+    dialog.m_store = m_store.get();
+    return dialog.DoModal() == ui::IDOK ? kAnswerOk : kAnswerCancel;
 }

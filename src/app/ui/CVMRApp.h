@@ -195,6 +195,15 @@ public:
     void ClearDisplay() override;
     void MarkMenusDirty() override;
     void AddRecentFile(const std::string& path) override;
+    bool HasMainMenu() override;
+    void SetMenuItemCheck(int commandId, bool checked) override;
+    int ApplySettingToControls(int kind, const void* value, int valueSize,
+                               std::uint16_t parameterId, int* changed, int mode) override;
+    int ApplyDeviceAlarms(int deviceIndex, const AlarmEntry* table, int count) override;
+    int RunSwitchPointDialog(int currentValue, int* newValue) override;
+    int RunAlarmsDialog(int modelCode, int firmwareVersion, AlarmEntry* table, int count,
+                        AlarmSettings& settings, int inverted,
+                        const std::string& unitText) override;
 
 protected:
     // The splash window sees key and mouse-button presses first while it is shown.
