@@ -14,6 +14,7 @@
 #include "app/ui/CDialog_Quick_Help.h"
 #include "app/ui/CVMRApp.h"
 #include "app/ui/CVMRView.h"
+#include "device/DeviceSettingOps.h"
 #include "device/RecordingThreads.h"
 #include "device/ui/CDialog_Connect.h"
 #include "display/ui/CScreenCtrl.h"
@@ -118,11 +119,13 @@ private:
 } // namespace
 
 // The common frame of a command: the busy flag while it runs (the port scanner waits).
-template <class F>
-void CVMRApp::Busy(F&& body)
+void CVMRApp::BeginBusy()
 {
     m_core->modalCommandBusy.store(1);
-    body();
+}
+
+void CVMRApp::EndCommandBusy()
+{
     m_core->EndBusy();
 }
 
@@ -307,8 +310,9 @@ void CVMRApp::OnFileSaveAs()
             request.save = true;
             request.filter = QStringLiteral("VMR Dateien (*.vmr)");
             request.defaultExt = QStringLiteral("vmr");
-            const std::string proposal =
-                doc->GetImportKind() != CVMRDoc::kImportNative ? doc->SaveAsProposal() : doc->Title();
+            const std::string proposal = doc->GetImportKind() != CVMRDoc::kImportNative
+                                             ? doc->SaveAsProposal()
+                                             : doc->Title();
             request.fileName = FromUtf8(proposal);
             const std::string& dataPath = m_core->settings.prefs.DataSavePath;
             request.folder = !doc->PathName().empty()
@@ -591,88 +595,6 @@ void CVMRApp::OnMarkerAdd()
         });
 }
 
-// ---- instruments and plots ----
-
-void CVMRApp::OnGaugeChange(int controlIndex)
-{
-    Busy(
-        [this, controlIndex]
-        {
-            CVMRView* view = GetView();
-            if (!view)
-                return;
-            CVisMgr& mgr = view->VisMgr();
-            if (!mgr.IsActive() || mgr.ScreenCount() <= 1)
-                return;
-            view->SelectScreen(1);
-            if (mgr.EditControl(1, controlIndex))
-                mgr.InvalidateControl(1, controlIndex);
-        });
-}
-
-void CVMRApp::OnPlotAddSignal(int id)
-{
-    OnPlotCommand(id);
-}
-
-void CVMRApp::OnPlotCommand(int id)
-{
-    Busy(
-        [this, id]
-        {
-            CVMRView* view = GetView();
-            if (!view)
-                return;
-            CVisMgr& mgr = view->VisMgr();
-            const int base = 6901 + (id - 6901) / 100 * 100;
-            const int n = id - base;
-            const bool hasScreens = mgr.IsActive() && mgr.ScreenCount() > 0;
-            switch (base)
-            {
-            case 6901: // plot
-            case 7001: // text readout
-            case 7101: // gauge
-            {
-                const int type = base == 6901 ? 11 : base == 7001 ? 1 : 6;
-                if (hasScreens)
-                {
-                    if (mgr.CurrentScreenIndex() != 0)
-                        view->SelectScreen(0);
-                    mgr.ChangeControlType(type, n);
-                    view->RedrawCurrentScreen();
-                }
-                break;
-            }
-            case 7301:
-                if (hasScreens && mgr.AddControl(0, n))
-                    view->InvalidateScreen(0);
-                break;
-            case 7401:
-                if (hasScreens)
-                    mgr.EditControl(0, n);
-                break;
-            case 7501:
-                if (hasScreens)
-                    mgr.DeleteControl(0, n);
-                break;
-            case 7601:
-                mgr.MoveControlUp(0, n);
-                break;
-            case 7701:
-                mgr.MoveControlDown(0, n);
-                break;
-            case 7801:
-                mgr.OverlayControl(0, n);
-                break;
-            case 7901:
-                mgr.UnoverlayControl(0, n);
-                break;
-            default:
-                break;
-            }
-        });
-}
-
 void CVMRApp::OnCommandNoOp()
 {
     Busy([] {});
@@ -736,8 +658,7 @@ void CVMRApp::OnHelpHomepage()
 
 void CVMRApp::OnHelpUpdatePage()
 {
-    Busy([this]
-         { ui::OpenWithDesktop(WebUrl("/cgi-bin/vmr_update.pl?version=3.1.6&lang=de")); });
+    Busy([this] { ui::OpenWithDesktop(WebUrl("/cgi-bin/vmr_update.pl?version=3.1.6&lang=de")); });
 }
 
 void CVMRApp::OnHelpCheckForUpdates()

@@ -6,6 +6,7 @@
 #include <QDropEvent>
 #include <QEvent>
 #include <QFileInfo>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QStandardPaths>
 #include <QUrl>
@@ -14,23 +15,24 @@
 #include <unistd.h>
 
 #include "app/AppCore.h"
+#include "app/RecordingSuspendGuard.h"
 #include "app/ui/AppDialogServices.h"
 #include "app/ui/CDialog_SplashWnd.h"
 #include "app/ui/CVMRView.h"
 #include "app/ui/SettingsStoreQt.h"
-#include "device/AlarmTable.h"
-#include "device/ui/CDialog_Alarms.h"
-#include "device/ui/CDialog_NB_SWPT.h"
-#include "display/ui/CVisMgr.h"
-#include "ui/Menus.h"
 #include "common/ProfileSection.h"
+#include "device/AlarmTable.h"
 #include "device/DeviceCommandMode.h"
 #include "device/DeviceSettingOps.h"
 #include "device/PortHolder.h"
 #include "device/RecordingThreads.h"
+#include "device/ui/CDialog_Alarms.h"
+#include "device/ui/CDialog_NB_SWPT.h"
+#include "display/ui/CVisMgr.h"
 #include "logdata/Document.h"
 #include "logdata/LogFileHolder.h"
 #include "res/StringTable.h"
+#include "ui/Menus.h"
 #include "ui/MessageBox.h"
 #include "ui/Strings.h"
 
@@ -300,7 +302,7 @@ void CVMRApp::ParseCommandLine()
             continue;
         if (!QFileInfo(arg).isFile())
         {
-            ui::MessageBoxFormat(2778, ui::MsgIcon::Exclamation, ui::MsgButtons::Ok, arg);
+            ui::MessageBoxFormat(2778, ui::MsgIcon::Exclamation, ui::MsgButtons::Ok, ToUtf8(arg));
             return;
         }
         m_commandLineFile = ToUtf8(QFileInfo(arg).absoluteFilePath());
@@ -394,10 +396,10 @@ bool CVMRApp::SaveModified()
     CVMRDoc* doc = m_document.get();
     if (!doc || !doc->IsModified())
         return true;
-    const QString name = doc->Title().empty() ? QStringLiteral("Unbenannt") : FromUtf8(doc->Title());
-    const int answer =
-        ui::MessageBoxText(QStringLiteral("Änderungen an '%1' speichern?").arg(name),
-                           ui::MsgIcon::Exclamation, ui::MsgButtons::YesNoCancel);
+    const QString name =
+        doc->Title().empty() ? QStringLiteral("Unbenannt") : FromUtf8(doc->Title());
+    const int answer = ui::MessageBoxText(QStringLiteral("Änderungen an '%1' speichern?").arg(name),
+                                          ui::MsgIcon::Exclamation, ui::MsgButtons::YesNoCancel);
     if (answer == ui::IDCANCEL)
         return false;
     if (answer == ui::IDYES)
@@ -565,24 +567,6 @@ void CVMRApp::SetMenuItemCheck(int commandId, bool checked)
 {
     if (CMainFrame* frame = GetMainWindow())
         ui::CheckMenuItem(frame->menuBar(), commandId, checked);
-}
-
-int CVMRApp::ApplySettingToControls(int kind, const void* value, int valueSize,
-                                    std::uint16_t parameterId, int* changed, int mode)
-{
-    if (changed)
-        *changed = 0;
-    CVMRView* view = GetView();
-    if (!view)
-        return 0;
-    return view->VisMgr().ApplySettingToControls(kind, value, valueSize, parameterId, changed,
-                                                 mode);
-}
-
-int CVMRApp::ApplyDeviceAlarms(int deviceIndex, const AlarmEntry* table, int count)
-{
-    CVMRView* view = GetView();
-    return view ? view->VisMgr().ApplyDeviceAlarms(deviceIndex, table, count) : 0;
 }
 
 int CVMRApp::RunSwitchPointDialog(int currentValue, int* newValue)

@@ -224,7 +224,14 @@ private:
     int OpenDocumentFile(const std::string& path);
     // Runs a per-device handler with the busy flag set around it.
     template <class F>
-    void Busy(F&& body);
+    void Busy(F&& body)
+    {
+        BeginBusy();
+        body();
+        EndCommandBusy();
+    }
+    void BeginBusy();
+    void EndCommandBusy();
     bool ViewHasRows();
 
     QStringList m_args;

@@ -10,6 +10,7 @@
 #include "app/RecordingSuspendGuard.h"
 #include "app/ui/CVMRApp.h"
 #include "app/ui/CVMRView.h"
+#include "app/ui/SettingsStoreQt.h"
 #include "common/ui/WindowHelpers.h"
 #include "device/DeviceAlarmOps.h"
 #include "device/DeviceCommandMode.h"
@@ -271,8 +272,8 @@ void CVMRApp::OnDeviceDisplayUnits(int id)
                     rangeCode = OptionFlagsRangeCode(flags);
             }
             const std::int32_t now = record->ConfigByte();
-            const int result = ok && now != kConfigByteUnknown &&
-                                       ((now & 1) != 0) == celsius && ((now & 2) != 0) == bar
+            const int result = ok && now != kConfigByteUnknown && ((now & 1) != 0) == celsius &&
+                                       ((now & 2) != 0) == bar
                                    ? 1
                                    : 0;
             if (m_core->batchFlag)
@@ -555,8 +556,7 @@ void CVMRApp::OnInput2Preset(int base, int id)
             if (!m_lastDeviceResult)
                 return;
             m_settingOps->CheckDeviceMenuItem(command->base, 1, index);
-            m_settingOps->ApplyInput2Display(command->base, index, command->unit,
-                                             command->variant);
+            m_settingOps->ApplyInput2Display(command->base, index, command->unit, command->variant);
         });
 }
 
@@ -713,9 +713,8 @@ int CVMRApp::ChooseToolbarDevice(const std::vector<int>& indexes,
     for (std::size_t i = 0; i < indexes.size() && i < records.size(); ++i)
     {
         const int index = indexes[i];
-        const QString name =
-            records[i] ? QString::fromUtf8(GetDeviceShortName(records[i]->TypeCode()).data())
-                       : QString();
+        const std::string name =
+            records[i] ? std::string(GetDeviceShortName(records[i]->TypeCode())) : std::string();
         QString text;
         switch (base)
         {
@@ -729,7 +728,9 @@ int CVMRApp::ChooseToolbarDevice(const std::vector<int>& indexes,
             text = ui::FormatId(2735, index, name);
             break;
         default:
-            text = QStringLiteral("CAN Bus Einstellungen für Gerät %1 - %2").arg(index).arg(name);
+            text = QStringLiteral("CAN Bus Einstellungen für Gerät %1 - %2")
+                       .arg(index)
+                       .arg(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
             break;
         }
         ui::AppendMenuItem(&popup, 0, base + index, text);
