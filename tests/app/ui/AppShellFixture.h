@@ -1,0 +1,173 @@
+#pragma once
+// The application object started for real in a temporary world: its settings file, its
+// configuration folder and its lock folder live in a temporary folder, the simulated devices on
+// pseudo-terminals; message boxes are recorded, file choosers and the desktop's handler are
+// replaced, and any dialog that opens unasked is cancelled.
+#include <QApplication>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/AppCore.h"
+#include "app/ui/CVMRApp.h"
+#include "app/ui/CVMRView.h"
+#include "app/ui/SettingsStoreQt.h"
+#include "device/RecordingThreads.h"
+#include "logdata/Document.h"
+#include "logdata/FileStructDevice.h"
+#include "logdata/FileStructHeaders.h"
+#include "logdata/LogFileHolder.h"
+#include "platform/Clock.h"
+#include "res/StringTable.h"
+#include "sim/DeviceSimulator.h"
+#include "support/TempDir.h"
+#include "ui/Dialog.h"
+#include "ui/MessageBox.h"
+#include "ui/Shell.h"
+
+#include <gtest/gtest.h>
+
+namespace shell_test
+{
+
+inline QString Q(const std::string& s)
+{
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+// Waits (processing events) until the condition holds; whether it did.
+inline bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 20000)
+{
+    return ui::PumpEventsUntil(condition, timeoutMs);
+}
+
+class AppShellTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        sim::TestComPortDir();
+        m_ini = Q(m_dir.File("settings.ini"));
+        m_configDir = m_dir.File("config");
+        std::filesystem::create_directories(m_configDir);
+        // Quiet defaults: no start-up notice, no scanner, no quick start unless a test asks.
+        m_prefs = {{"ConfigPath", m_configDir}, {"VMRInstallPath", m_dir.Path()},
+                   {"ShowWarmUpWarning", "0"},  {"AutoDetectDevices", "0"},
+                   {"Quickstart", "0"},         {"Win_ShowAs", "0"}};
+        ui::ShellServices shell;
+        shell.chooseFile = [this](const ui::FileDialogRequest& r) -> std::optional<QString>
+        {
+            m_fileRequests.push_back(r);
+            if (m_chosenFiles.empty())
+                return std::nullopt;
+            QString next = m_chosenFiles.front();
+            m_chosenFiles.erase(m_chosenFiles.begin());
+            return next;
+        };
+        shell.openWithDesktop = [this](const QString& target)
+        {
+            m_opened.push_back(target);
+            return true;
+        };
+        m_oldShell = ui::SetShellServices(shell);
+        m_oldDriver = ui::SetModalDriver(
+            [this](ui::Dialog& dialog)
+            {
+                if (m_driver)
+                    m_driver(dialog);
+            });
+    }
+
+    void TearDown() override
+    {
+        if (m_app)
+            m_app->ExitInstance();
+        m_app.reset();
+        StopRecordingThread(m_core);
+        StopPortScanner(m_core);
+        ui::SetModalDriver(m_oldDriver);
+        ui::SetShellServices(m_oldShell);
+    }
+
+    // Writes the preferences into the settings file before the start.
+    void WritePreferences()
+    {
+        platform::QtSettingsStore store(m_ini);
+        for (const auto& [name, value] : m_prefs)
+        {
+            if (!value.empty() && value.find_first_not_of("0123456789") == std::string::npos)
+                store.WriteInt("Preferences", name, std::stoi(value));
+            else
+                store.WriteString("Preferences", name, value);
+        }
+        store.Sync();
+    }
+
+    // A start-up configuration with one device of a type on a COM port, with default screens.
+    void WriteStartupConfig(int type, int com)
+    {
+        CVMRAppCore scratch;
+        scratch.settings.prefs.ConfigPath = m_configDir;
+        CLogFileHolder holder;
+        ASSERT_EQ(holder.CreateHeader(), 1);
+        CFileStruct_DeviceRecord* d = holder.CreateDeviceRecord(type);
+        ASSERT_NE(d, nullptr);
+        d->SetComPort(com);
+        d->SetState(1);
+        ASSERT_EQ(holder.Header()->DeviceTemplateHeader()->AddDevice(d), 1);
+        ASSERT_EQ(holder.CreateDefaultScreens(1), 1);
+        ASSERT_EQ(SaveConfigFile(scratch, m_configDir + "/StartupConfig.vmr", &holder), 1);
+    }
+
+    // Makes and starts the application; the start's result.
+    int Start(const QStringList& extra = {})
+    {
+        WritePreferences();
+        QStringList args{QStringLiteral("vmr")};
+        args += extra;
+        CVMRAppOptions options;
+        options.settingsFile = m_ini;
+        options.runtimeFolder = Q(m_dir.Path());
+        m_app = std::make_unique<CVMRApp>(args, options, &m_core);
+        return m_app->InitInstance();
+    }
+
+    CVMRView* View() const { return m_app ? m_app->GetView() : nullptr; }
+
+    bool Recording() const { return m_core.recordingThreadCount.load() != 0; }
+
+    // The texts of the message boxes shown.
+    std::vector<QString> Shown() const
+    {
+        std::vector<QString> texts;
+        for (const ui::MessageRequest& r : m_boxes.Shown())
+            texts.push_back(r.text);
+        return texts;
+    }
+    static QString Text(unsigned id)
+    {
+        const std::string_view s = res::LoadString(id);
+        return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+    }
+
+    TempDir m_dir;
+    QString m_ini;
+    std::string m_configDir;
+    std::map<std::string, std::string> m_prefs;
+    CVMRAppCore m_core;
+    std::unique_ptr<CVMRApp> m_app;
+    ui::MessageBoxRecorder m_boxes;
+    std::vector<ui::FileDialogRequest> m_fileRequests;
+    std::vector<QString> m_chosenFiles;
+    std::vector<QString> m_opened;
+    std::function<void(ui::Dialog&)> m_driver;
+    ui::ShellServices m_oldShell;
+    ui::ModalDriver m_oldDriver;
+};
+
+} // namespace shell_test
