@@ -139,8 +139,8 @@ int SetRenderDetailUnit(CFileStruct_RenderDetailRecord* detail, int unitCode,
     return 1;
 }
 
-int ApplySettingToRenderDetail(CFileStruct_RenderDetailRecord* detail, int kind,
-                               const void* value, std::int32_t unitOption)
+int ApplySettingToRenderDetail(CFileStruct_RenderDetailRecord* detail, int kind, const void* value,
+                               std::int32_t unitOption)
 {
     if (!detail || !value)
         return 0;
@@ -264,8 +264,8 @@ void ApplyAlarmEntryToWarnings(const AlarmEntry* table, int count, int entry, bo
         else
             item.lower = threshold;
         const int partner = PairPartner(entry);
-        const bool band = partner >= 0 && partner < count && alarm.Multiple != 0 &&
-                          table[partner].Multiple != 0;
+        const bool band =
+            partner >= 0 && partner < count && alarm.Multiple != 0 && table[partner].Multiple != 0;
         item.mode = band ? kWarnInsideBand : kWarnOutside;
         warnings.modeBits = item.mode;
     }

@@ -53,8 +53,8 @@ int SetRenderDetailUnit(CFileStruct_RenderDetailRecord* detail, int unitCode,
 // Writes one setting (kind and value as ControlSettingKind says; the value must hold the kind's
 // size) into the render detail. unitOption: the option of the unit for this detail's parameter
 // (kinds 5 to 8). 1 when the detail changed; 0 when it did not or for bad arguments.
-int ApplySettingToRenderDetail(CFileStruct_RenderDetailRecord* detail, int kind,
-                               const void* value, std::int32_t unitOption);
+int ApplySettingToRenderDetail(CFileStruct_RenderDetailRecord* detail, int kind, const void* value,
+                               std::int32_t unitOption);
 
 // The parameter kind an alarm entry (0-9) watches; 0 for other entries.
 int AlarmParameterKind(int entry);

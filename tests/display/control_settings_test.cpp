@@ -36,9 +36,9 @@ TEST(ControlSettings, ValueSizesAndUnitOptions)
         std::int32_t option;
     };
     const Case cases[] = {
-        {2, 2, 0, 0x1000}, {2, 1, 0, 0},     {4, 7, 0, 0x20}, {4, 6, 0, 0},
-        {5, 4, 0, 0x8},    {5, 3, 0, 0},     {7, 6, 0, 0x200}, {7, 7, 1, 0x400},
-        {7, 6, 2, 0},      {7, 7, 2, 0},     {3, 2, 0, 0},     {8, 7, 0, 0},
+        {2, 2, 0, 0x1000}, {2, 1, 0, 0}, {4, 7, 0, 0x20},  {4, 6, 0, 0},
+        {5, 4, 0, 0x8},    {5, 3, 0, 0}, {7, 6, 0, 0x200}, {7, 7, 1, 0x400},
+        {7, 6, 2, 0},      {7, 7, 2, 0}, {3, 2, 0, 0},     {8, 7, 0, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(UnitOptionForKind(c.kind, c.unit, c.variant), c.option)
@@ -59,12 +59,12 @@ TEST(ControlSettings, ScaleDecimalsAndRange)
         << "the same value is no change";
 
     d.record.SetDecimalsNegative(3);
-    const std::uint8_t decimals = 1;
+    const std::uint8_t decimals = 5;
     EXPECT_EQ(ApplySettingToRenderDetail(&d.record, kSettingDecimalsPositive, &decimals, 0), 1);
-    EXPECT_EQ(d.record.DecimalsPositive(), 1);
+    EXPECT_EQ(d.record.DecimalsPositive(), 5);
     EXPECT_EQ(d.record.DecimalsNegative(), 3) << "the other decimals stay";
     EXPECT_EQ(ApplySettingToRenderDetail(&d.record, kSettingDecimalsNegative, &decimals, 0), 1);
-    EXPECT_EQ(d.record.DecimalsNegative(), 1);
+    EXPECT_EQ(d.record.DecimalsNegative(), 5);
 
     struct Case
     {

@@ -380,6 +380,12 @@ CVMRAppCore* CScreenMgr::Core() const
     return m_core ? m_core : &AppCore();
 }
 
+CFileStruct_DeviceTemplateHeader* CScreenMgr::DeviceList() const
+{
+    return m_logHolder && m_logHolder->Header() ? m_logHolder->Header()->DeviceTemplateHeader()
+                                                : nullptr;
+}
+
 int CScreenMgr::ParameterKind(int parameterId) const
 {
     if (!m_logHolder || parameterId < 0 || parameterId > 0xFFFF)
@@ -426,9 +432,7 @@ int CScreenMgr::AddOrEditControl(int editFlag, int index)
     }
     else
     {
-        CFileStruct_DeviceTemplateHeader* devices =
-            m_logHolder && m_logHolder->Header() ? m_logHolder->Header()->DeviceTemplateHeader()
-                                                 : nullptr;
+        CFileStruct_DeviceTemplateHeader* devices = DeviceList();
         CFileStruct_DeviceRecord* device = devices ? devices->GetDevice(0) : nullptr;
         CFileStruct_ParameterRecord* parameter = device ? device->GetParameter(0) : nullptr;
         if (!parameter)
@@ -601,9 +605,7 @@ int CScreenMgr::MoveOrOverlayControl(int index, int move, int overlay)
 
 int CScreenMgr::PopulateFromDevices(const WordArray& deviceIndexes)
 {
-    CFileStruct_DeviceTemplateHeader* devices =
-        m_logHolder && m_logHolder->Header() ? m_logHolder->Header()->DeviceTemplateHeader()
-                                             : nullptr;
+    CFileStruct_DeviceTemplateHeader* devices = DeviceList();
     if (!devices)
         return 0;
     const int deviceCount = static_cast<int>(devices->DeviceCount());
@@ -841,9 +843,7 @@ int CScreenMgr::ToggleControlUnits(int index)
 
 int CScreenMgr::ApplyDeviceAlarms(int deviceIndex, const AlarmEntry* table, int count)
 {
-    CFileStruct_DeviceTemplateHeader* devices =
-        m_logHolder && m_logHolder->Header() ? m_logHolder->Header()->DeviceTemplateHeader()
-                                             : nullptr;
+    CFileStruct_DeviceTemplateHeader* devices = DeviceList();
     const CFileStruct_DeviceRecord* device =
         devices && deviceIndex >= 0 ? devices->GetDevice(deviceIndex) : nullptr;
     if (!device || !table || count <= 0)

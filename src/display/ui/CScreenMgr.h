@@ -15,6 +15,7 @@
 #include "display/ui/CScreenCtrl.h"
 #include "display/ui/ControlEditor.h"
 
+class CFileStruct_DeviceTemplateHeader;
 class CFileStruct_ScreenRecord;
 class CFileStruct_VisCtrlRecord;
 class CVMRAppCore;
@@ -154,6 +155,8 @@ private:
     void InvalidateHolder(CScreenCtrl* holder);
     IControlEditor& Editor() const { return m_editor ? *m_editor : NoControlEditor(); }
     CVMRAppCore* Core() const;
+    // The log's device list; null without one.
+    CFileStruct_DeviceTemplateHeader* DeviceList() const;
     // The kind of the log's parameter with the id; -1 when there is none.
     int ParameterKind(int parameterId) const;
 

@@ -297,7 +297,7 @@ TEST(ScreenEditing, DeletingKeepsHoldersAndRecordsInStep)
     ASSERT_EQ(s.screen.HolderCount(), 3);
     s.ExpectInStep("after one");
     EXPECT_EQ(s.screen.Holder(1)->ParameterId(), s.Id(4));
-    EXPECT_EQ(s.screen.Holder(2)->Rect().bottom, 399 - 400 % 3 + 1 - 1) << "laid out again";
+    EXPECT_EQ(s.screen.Holder(2)->Rect().top, 2 * (400 / 3)) << "laid out again in three bands";
     // The screen still paints, and goes down to no controls.
     QImage image(600, 400, QImage::Format_RGB32);
     {
@@ -391,22 +391,20 @@ TEST(ScreenEditing, PopulatingFromDevices)
     {
         const char* name;
         int type;
-        int secondState; // state of a second device of type 2 (-2: none)
+        int firstState; // state of the log's first device (type 2)
         std::vector<int> kinds;
     };
     const std::vector<Case> cases = {
-        {"type 3: its AFR only", 3, -2, {2}},
-        {"type 11 alone", 11, -2, {2, 3, 4, 5, 6, 7, 8}},
+        {"type 3: its AFR only", 3, 1, {2}},
         {"type 11 beside a connected device", 11, 1, {2, 8}},
         {"type 11 beside a disconnected device", 11, 0, {2, 3, 4, 5, 6, 7, 8}},
-        {"type 2", 2, -2, {2, 3, 4, 5, 6, 7, 8}},
+        {"type 2", 2, 1, {2, 3, 4, 5, 6, 7, 8}},
     };
     for (const Case& c : cases)
     {
         EditSetup s({{11, 2}});
+        s.f.holder.Header()->DeviceTemplateHeader()->GetDevice(0)->SetState(c.firstState);
         AddDevice(s.f, c.type, 1);
-        if (c.secondState != -2)
-            AddDevice(s.f, 2, c.secondState);
         const int dirty = s.ui.menusDirty;
         ASSERT_EQ(s.screen.PopulateFromDevices({1, 40}), 1) << c.name;
         EXPECT_GT(s.ui.menusDirty, dirty);
@@ -460,9 +458,8 @@ TEST(ScreenPropagation, SettingsReachTheControlsOfTheParameter)
     int changed = 0;
     EXPECT_EQ(s.screen.ApplySettingToControls(2, kSettingScaleFactor, &scale, s.Id(4), &changed, 1),
               0);
-    EXPECT_EQ(s.screen.ApplySettingToControls(4, kSettingScaleFactor, nullptr, s.Id(4), &changed,
-                                              1),
-              0);
+    EXPECT_EQ(
+        s.screen.ApplySettingToControls(4, kSettingScaleFactor, nullptr, s.Id(4), &changed, 1), 0);
     EXPECT_EQ(changed, 0);
     EXPECT_NE(plot->RenderDetail()->ScaleFactor(), 3.0f);
 
@@ -476,8 +473,8 @@ TEST(ScreenPropagation, SettingsReachTheControlsOfTheParameter)
         s.screen.Paint(&dc);
     }
     ASSERT_TRUE(s.screen.HasBackgroundBuffer());
-    ASSERT_EQ(s.screen.ApplySettingToControls(8, kSettingUnitAndRangeAlt, bar, s.Id(4), &changed, 1),
-              1);
+    ASSERT_EQ(
+        s.screen.ApplySettingToControls(8, kSettingUnitAndRangeAlt, bar, s.Id(4), &changed, 1), 1);
     EXPECT_EQ(changed, 1);
     float minimum = 0.0f;
     float maximum = 0.0f;
@@ -517,7 +514,7 @@ TEST(ScreenPropagation, ReapplyModes)
         bool reapplied;
     };
     const std::vector<Case> cases = {
-        {0, 0, false, false}, {1, 0, true, true},  {2, 0, false, true},
+        {0, 0, false, false}, {1, 0, true, true}, {2, 0, false, true},
         {2, 0, true, false},  {2, 1, true, true},
     };
     for (const Case& c : cases)
@@ -564,13 +561,12 @@ TEST(ScreenPropagation, TogglingAfrAndLambda)
     // Every control through the child operation.
     ASSERT_EQ(s.screen.ForEachChild(kChildToggleUnits, 1), 1);
     EXPECT_EQ(s.screen.Holder(0)->RenderDetail()->UnitCode(), 2);
-    EXPECT_EQ(s.screen.Holder(1)->RenderDetail()->UnitCode(),
-              s.f.holder.Header()
-                  ->DeviceTemplateHeader()
-                  ->GetDevice(0)
-                  ->GetParameter(1)
-                  ->RenderDetail()
-                  ->UnitCode());
+    EXPECT_EQ(s.screen.Holder(1)->RenderDetail()->UnitCode(), s.f.holder.Header()
+                                                                  ->DeviceTemplateHeader()
+                                                                  ->GetDevice(0)
+                                                                  ->GetParameter(1)
+                                                                  ->RenderDetail()
+                                                                  ->UnitCode());
     EXPECT_EQ(s.screen.Holder(2)->RenderDetail()->UnitCode(), 2);
 }
 
