@@ -362,6 +362,8 @@ int CAutoDetection::AssignDetectedDevices(ProbeRecords* records, WordArray* outI
     // No slot's port holder may be replaced while the recording thread reads it.
     CRecordingSuspendGuard guard(&m_app, kRestartDelayMs);
 
+    // Slots given a device in this run are not given another one.
+    std::vector<int> filled;
     auto place = [&](std::size_t r, int s)
     {
         CFileStruct_DeviceRecord* probe = (*records)[r].get();
@@ -383,12 +385,21 @@ int CAutoDetection::AssignDetectedDevices(ProbeRecords* records, WordArray* outI
         if (probe->TypeCode() <= 16)
             slot->SetTypeCode(probe->TypeCode());
         (*outIndexes)[r] = static_cast<std::uint16_t>(s);
+        filled.push_back(s);
     };
+    const auto wasFilled = [&filled](int s)
+    { return std::find(filled.begin(), filled.end(), s) != filled.end(); };
 
     // Pass 0: the slots their ports matched.
     for (std::size_t r = 0; r < n; ++r)
-        if ((*records)[r] && assigned[r] != kNoSlot && devices->GetDevice(assigned[r]))
+    {
+        if (!(*records)[r] || assigned[r] == kNoSlot)
+            continue;
+        if (devices->GetDevice(assigned[r]) && !wasFilled(assigned[r]))
             place(r, assigned[r]);
+        else
+            assigned[r] = kNoSlot;
+    }
 
     // Pass 1: a free live slot, or a new one.
     for (std::size_t r = 0; r < n; ++r)
@@ -400,7 +411,7 @@ int CAutoDetection::AssignDetectedDevices(ProbeRecords* records, WordArray* outI
         for (int s = 0; s < count && target < 0; ++s)
         {
             const CFileStruct_DeviceRecord* d = devices->GetDevice(s);
-            if (!IsLiveSlot(d))
+            if (!IsLiveSlot(d) || wasFilled(s))
                 continue;
             if (d->State() == 0 || (d->State() == 1 && SlotLostItsPort(*d)))
                 target = s;
