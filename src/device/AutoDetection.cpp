@@ -142,17 +142,19 @@ int CAutoDetection::RunAutoDetection()
         if (!detected.empty())
         {
             AssignDetectedDevices(&detected, &indexes);
-            // The ports of devices that found no slot go back to be probed again; their probe
-            // records close them below.
+            // Placed records gave their port holders to their slots. The others close their
+            // ports, which go back to the scanner to be probed again.
             for (std::size_t i = 0; i < detected.size(); ++i)
             {
                 const bool placed = i < indexes.size() && indexes[i] != kNotPlaced;
-                if (!placed && detected[i])
-                    m_app.ReleasePort(detected[i]->ComPort(), 1);
+                if (placed || !detected[i])
+                    continue;
+                const std::int32_t port = detected[i]->ComPort();
+                detected[i].reset();
+                m_app.ReleasePort(port, 1);
             }
         }
     }
-    // Placed records gave their port holders to their slots; the others close their ports.
     const std::size_t detectedCount = detected.size();
     detected.clear();
     if (detectedCount == 0)

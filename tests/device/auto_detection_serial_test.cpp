@@ -401,3 +401,37 @@ TEST_F(AutoDetectionSerialTest, TableIsHeldFromSnapshotToAssignmentAndABusyTable
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(AutoDetectionSerialTest, DeviceThatFindsNoSlotGivesItsPortBack)
+{
+    // A log whose signals leave ids for one more device only.
+    CFileStruct_DeviceRecord* big = AddSlot(m_app, 10, -1, 0);
+    ASSERT_NE(big, nullptr);
+    const int used = kMaxParameterId + 1 - 10;
+    ASSERT_EQ(big->CreateParameters(used), 1);
+    for (int i = 0; i < used; ++i)
+        big->GetParameter(i)->SetParameterId(static_cast<std::uint16_t>(i));
+
+    Attach(4, 240, Values(650, 0));
+    Attach(4, 241, Values(650, 0));
+    MarkSending(m_app, 240);
+    MarkSending(m_app, 241);
+    ASSERT_EQ(m_detection.RunAutoDetection(), 1);
+    ASSERT_EQ(Devices(m_app).DeviceCount(), 2u);
+    EXPECT_EQ(Slot(1)->ComPort(), 240);
+    EXPECT_TRUE(TableShows(m_app,
+                           [](const CPortTable& t) {
+                               return InList(t.inUseList, 240) && InList(t.notFoundList, 241) &&
+                                      !InList(t.inUseList, 241);
+                           }));
+    // Without ids for a probe record the port is not probed and waits in the sending list.
+    MarkSending(m_app, 241);
+    EXPECT_EQ(m_detection.RunAutoDetection(), 0);
+    EXPECT_EQ(Devices(m_app).DeviceCount(), 2u);
+    EXPECT_TRUE(TableShows(m_app, [](const CPortTable& t) { return InList(t.sendingList, 241); }));
+}
+
+} // namespace
