@@ -127,8 +127,9 @@ protected:
     {
         m_sims.push_back(std::make_unique<sim::DeviceSimulator>(model));
         sim::DeviceSimulator& s = *m_sims.back();
-        EXPECT_TRUE(s.Attach(com));
+        // Values first: every frame the device ever sends carries them.
         s.SetValues(values);
+        EXPECT_TRUE(s.Attach(com));
         return s;
     }
     sim::DeviceSimulator& Attach(int type, int com, const sim::Measurements& values)
@@ -244,8 +245,8 @@ TEST_F(AutoDetectionSerialTest, TypeOfADeviceProbedAloneOrWithOthers)
         for (const Device& d : devices)
         {
             sims.push_back(std::make_unique<sim::DeviceSimulator>(d.model));
-            ASSERT_TRUE(sims.back()->Attach(com));
             sims.back()->SetValues(d.values);
+            ASSERT_TRUE(sims.back()->Attach(com));
             MarkSending(app, com++);
         }
         CAutoDetection detection(app);
