@@ -5,6 +5,7 @@
 // Qt-free code never waits on the user through it.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct AlarmEntry;
 struct AlarmSettings;
@@ -51,6 +52,13 @@ public:
     // Has the main frame rebuild its per-device menus when they are next opened (not while the
     // splash window stands in for the main window).
     virtual void MarkMenusDirty() {}
+    // Gives the devices (indexes into the current log's device list) plots on the first screen;
+    // when the visual manager is active and has a screen, the first screen is laid out again,
+    // redrawn and made the current one. True when it was made current.
+    virtual bool AddPlotsForDevices(const std::vector<std::uint16_t>& /*deviceIndexes*/)
+    {
+        return false;
+    }
     // A message to the user with the exclamation icon and an OK button: the string id it was
     // made from and its text, formatted (UTF-8). The Qt-free caller does not wait for an answer.
     virtual void ShowMessage(unsigned /*stringId*/, const std::string& text)

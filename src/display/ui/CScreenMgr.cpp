@@ -3,13 +3,24 @@
 #include <QPainter>
 #include <QWidget>
 #include <algorithm>
+#include <cstring>
+#include <new>
+#include <string>
 
+#include "app/AppCore.h"
+#include "app/RecordingSuspendGuard.h"
+#include "app/UserInterface.h"
+#include "common/Utf.h"
+#include "device/AlarmTable.h"
+#include "device/Input2Presets.h"
+#include "display/ControlSettings.h"
 #include "display/DisplaySampleTable.h"
 #include "display/ScreenLayout.h"
 #include "display/ui/CVisCtrl_Plot.h"
 #include "logdata/Catalogue.h"
 #include "logdata/FileStructScreen.h"
 #include "logdata/LogFileHolder.h"
+#include "res/StringTable.h"
 
 namespace
 {
@@ -20,7 +31,51 @@ bool IsPlotType(int type)
 {
     return type == kControlTypePlot || type == kControlTypeOverlaidPlot;
 }
+
+void MarkMenusDirty()
+{
+    GetUserInterface().MarkMenusDirty();
+}
+
+struct RenderDetailDeleter
+{
+    void operator()(CFileStruct_RenderDetailRecord* record) const
+    {
+        DeleteRenderDetailRecord(record);
+    }
+};
+using OwnedRenderDetail = std::unique_ptr<CFileStruct_RenderDetailRecord, RenderDetailDeleter>;
+
+// The warning mode and limits of one visual given to another (suppression stays).
+void CopyWarningRange(const CVisualWarnings& from, CVisualWarnings& to)
+{
+    to.modeBits = from.modeBits;
+    to.lowLimit = from.lowLimit;
+    to.highLimit = from.highLimit;
+}
+
+// The model digit a device type puts into its signals' display names.
+char16_t ModelDigit(int deviceType)
+{
+    switch (deviceType)
+    {
+    case 3:
+        return u'8';
+    case 11:
+        return u'9';
+    default:
+        return u'7';
+    }
+}
+
+constexpr std::size_t kDisplayNameLength = 20;
 } // namespace
+
+IControlEditor& NoControlEditor()
+{
+    static IControlEditor none;
+    return none;
+}
 
 CScreenMgr::CScreenMgr() = default;
 
@@ -314,6 +369,318 @@ int CScreenMgr::ApplyColorScheme(const std::uint32_t* colors)
     return 1;
 }
 
+void CScreenMgr::SetEditingContext(IControlEditor* editor, CVMRAppCore* core)
+{
+    m_editor = editor;
+    m_core = core;
+}
+
+CVMRAppCore* CScreenMgr::Core() const
+{
+    return m_core ? m_core : &AppCore();
+}
+
+CFileStruct_DeviceTemplateHeader* CScreenMgr::DeviceList() const
+{
+    return m_logHolder && m_logHolder->Header() ? m_logHolder->Header()->DeviceTemplateHeader()
+                                                : nullptr;
+}
+
+int CScreenMgr::ParameterKind(int parameterId) const
+{
+    if (!m_logHolder || parameterId < 0 || parameterId > 0xFFFF)
+        return -1;
+    CFileStruct_ParameterRecord* parameter = nullptr;
+    if (!m_logHolder->FindParameterById(&parameter, static_cast<std::uint16_t>(parameterId)) ||
+        !parameter)
+        return -1;
+    return parameter->Kind();
+}
+
+void CScreenMgr::InvalidateHolder(CScreenCtrl* holder)
+{
+    m_currentHolder = holder;
+    InvalidateCurrentControl();
+}
+
+int CScreenMgr::AddOrEditControl(int editFlag, int index)
+{
+    const bool editing = editFlag != 0;
+    const bool full = HolderCount() >= kMaxControls ||
+                      (m_screenRecord && m_screenRecord->ControlCount() >= kMaxControls);
+    if (!editing && full)
+    {
+        GetUserInterface().ShowMessageBox(std::string(res::LoadString(2776)),
+                                          IUserInterface::kIconInformation);
+        return 0;
+    }
+    CVMRAppCore* core = Core();
+    CRecordingSuspendGuard guard(core, 0);
+
+    CScreenCtrl* holder = nullptr;
+    CFileStruct_VisCtrlRecord* visRecord = nullptr;
+    OwnedRenderDetail record;
+    int parameterId = -1;
+    if (editing)
+    {
+        holder = Holder(index);
+        visRecord = RecordAt(index);
+        if (!holder || !holder->RenderDetail() || !visRecord)
+            return 0;
+        record.reset(holder->RenderDetail()->Clone());
+        parameterId = holder->ParameterId();
+    }
+    else
+    {
+        CFileStruct_DeviceTemplateHeader* devices = DeviceList();
+        CFileStruct_DeviceRecord* device = devices ? devices->GetDevice(0) : nullptr;
+        CFileStruct_ParameterRecord* parameter = device ? device->GetParameter(0) : nullptr;
+        if (!parameter)
+            return 0;
+        parameterId = parameter->ParameterId();
+        record.reset(new (std::nothrow) CFileStruct_RenderDetailRecord);
+        if (record)
+        {
+            const int kind = parameter->Kind();
+            FillRenderDetailDefaults(kind, 0, record.get());
+            record->SetUnitName(u"");
+            if (CFileStruct_RangeRecord* range = record->Range())
+            {
+                float minimum = 0.0f;
+                float maximum = 0.0f;
+                GetDefaultRange(maximum, 0, kind == 8 ? 10 : record->UnitCode(), minimum);
+                range->SetMin(minimum);
+                range->SetMax(maximum);
+            }
+        }
+    }
+    if (!record)
+        return 0;
+
+    ControlEditRequest request;
+    request.sampleTable = m_sampleTable;
+    request.logHolder = m_logHolder;
+    request.captionStringId = editing ? res::StringId(2666) : res::StringId(2665);
+    request.plotFlag = !editing || IsPlotType(holder->Type()) ? 1 : 0;
+    request.parameterId = parameterId;
+    request.record = record.get();
+    const float rememberedScale = record->ScaleFactor();
+    if (!Editor().RunSignalEditor(request))
+        return 0;
+    parameterId = request.parameterId;
+    if (parameterId < 0 || parameterId > 0xFFFF)
+        return 0;
+
+    if (guard.StoppedRecording() || Editor().DocumentShowsLiveLog())
+    {
+        int group = 0;
+        int presetIndex = 0;
+        if (request.input2Preset >= 4 && request.input2Preset <= 22)
+            SplitInput2Preset(request.input2Preset, group, presetIndex);
+        else if (request.input2Preset != -1)
+            group = presetIndex = -1;
+        if (!Editor().ApplySignalSettingsToDevice(group, presetIndex, record.get(),
+                                                  static_cast<std::uint16_t>(parameterId)))
+            return 0;
+    }
+
+    if (ParameterKind(parameterId) == 3)
+    {
+        // The editor cannot change an RPM signal's scaling: it follows the engine.
+        if (editing)
+            record->SetScaleFactor(rememberedScale);
+        else
+            record->SetScaleFactor(
+                RpmScaleFactorForCylinders(core->settings.prefs.EngineCylindersInput));
+    }
+
+    if (editing)
+    {
+        CFileStruct_RenderDetailRecord* edited = record.release();
+        holder->SetConfig(edited, parameterId);
+        StoreControlConfig(holder, visRecord);
+        InvalidateHolder(holder);
+    }
+    else
+    {
+        if (!AppendControl(record.release(), parameterId))
+            return 0;
+        RecalcLayout();
+        Invalidate();
+    }
+    MarkMenusDirty();
+    return 1;
+}
+
+int CScreenMgr::AppendControl(CFileStruct_RenderDetailRecord* record, int parameterId)
+{
+    OwnedRenderDetail owned(record);
+    if (!owned || !m_screenRecord)
+        return 0;
+    // Holder i stands for control record i: a screen whose record holds more controls than it
+    // shows cannot take another without losing that order.
+    const int count = HolderCount();
+    if (count >= kMaxControls || static_cast<int>(m_screenRecord->ControlCount()) != count)
+        return 0;
+    auto holder = std::make_unique<CScreenCtrl>(&m_gaugeFace);
+    holder->Attach(m_view, m_logHolder, m_sampleTable, m_markerList, m_labelPlacer);
+    auto* visRecord = new (std::nothrow) CFileStruct_VisCtrlRecord;
+    if (!visRecord)
+        return 0;
+    CScreenCtrl* raw = holder.get();
+    m_holders.push_back(std::move(holder));
+    if (!ChangeControlType(count, kControlTypePlot))
+    {
+        delete visRecord;
+        m_holders.pop_back();
+        m_currentHolder = nullptr;
+        return 0;
+    }
+    raw->SetFirstRow(m_firstRow);
+    if (!m_screenRecord->AddControl(visRecord))
+    {
+        delete visRecord;
+        m_holders.pop_back();
+        m_currentHolder = nullptr;
+        return 0;
+    }
+    raw->SetConfig(owned.release(), parameterId);
+    StoreControlConfig(raw, visRecord);
+    return 1;
+}
+
+int CScreenMgr::DeleteControl(int index)
+{
+    CScreenCtrl* holder = Holder(index);
+    if (!holder)
+        return 0;
+    // No one may keep the holder that goes.
+    if (m_currentHolder == holder)
+        m_currentHolder = nullptr;
+    m_holders.erase(m_holders.begin() + index);
+    const int removed = m_screenRecord ? m_screenRecord->RemoveControl(index) : 0;
+    MarkMenusDirty();
+    RecalcLayout();
+    Invalidate();
+    return removed ? 1 : 0;
+}
+
+int CScreenMgr::MoveOrOverlayControl(int index, int move, int overlay)
+{
+    CScreenCtrl* holder = Holder(index);
+    if (!holder)
+        return 0;
+    if (move != 0)
+    {
+        const int step = move > 0 ? -1 : 1;
+        for (int j = index + step; j >= 0 && j < HolderCount(); j += step)
+        {
+            CScreenCtrl* other = Holder(j);
+            if (!other || other->Type() != holder->Type())
+                continue;
+            CFileStruct_VisCtrlRecord* a = RecordAt(index);
+            CFileStruct_VisCtrlRecord* b = RecordAt(j);
+            if (a && b)
+            {
+                std::swap(m_holders[static_cast<std::size_t>(index)],
+                          m_holders[static_cast<std::size_t>(j)]);
+                m_screenRecord->SetControl(index, b);
+                m_screenRecord->SetControl(j, a);
+                FreeBackgroundBuffer();
+                InvalidateHolder(other);
+                InvalidateHolder(holder);
+                index = j;
+            }
+            break;
+        }
+    }
+    CFileStruct_VisCtrlRecord* record = RecordAt(index);
+    if (overlay > 0 && record && record->ControlType() != kControlTypeOverlaidPlot)
+        ChangeControlType(index, kControlTypeOverlaidPlot);
+    else if (overlay < 0 && record && record->ControlType() == kControlTypeOverlaidPlot)
+        ChangeControlType(index, kControlTypePlot);
+    MarkMenusDirty();
+    return 1;
+}
+
+int CScreenMgr::PopulateFromDevices(const WordArray& deviceIndexes)
+{
+    CFileStruct_DeviceTemplateHeader* devices = DeviceList();
+    if (!devices)
+        return 0;
+    const int deviceCount = static_cast<int>(devices->DeviceCount());
+    int connected = 0;
+    for (int i = 0; i < deviceCount; ++i)
+        if (const CFileStruct_DeviceRecord* d = devices->GetDevice(i); d && d->State() == 1)
+            ++connected;
+    const auto screenFull = [this]
+    { return !m_screenRecord || m_screenRecord->ControlCount() >= kMaxControls; };
+
+    for (const std::uint16_t deviceIndex : deviceIndexes)
+    {
+        if (deviceIndex >= deviceCount)
+            continue;
+        const CFileStruct_DeviceRecord* device = devices->GetDevice(deviceIndex);
+        if (!device)
+            continue;
+        const int type = device->TypeCode();
+        for (int p = 0; p < static_cast<int>(device->ParameterCount()) && !screenFull(); ++p)
+        {
+            const CFileStruct_ParameterRecord* parameter = device->GetParameter(p);
+            if (!parameter || !parameter->Shown())
+                continue;
+            const int kind = parameter->Kind();
+            if (type == 3 && kind != 2)
+                continue;
+            if (type == 11 && connected >= 2 && kind != 2 && kind != 8)
+                continue;
+            OwnedRenderDetail copy;
+            if (parameter->RenderDetail())
+            {
+                CFileStruct_RenderDetailRecord* made = nullptr;
+                parameter->GetRenderDetailCopy(&made, 0);
+                copy.reset(made);
+            }
+            else
+            {
+                copy.reset(new (std::nothrow) CFileStruct_RenderDetailRecord);
+                if (copy)
+                    FillRenderDetailDefaults(kind, 0, copy.get());
+            }
+            if (!copy)
+                continue;
+            FillImportedRenderDefaults(parameter, copy.get());
+
+            std::u16string name = copy->ShortName();
+            if (name.size() >= 4)
+            {
+                name[3] = ModelDigit(type);
+                if (name.size() > kDisplayNameLength)
+                    name.resize(kDisplayNameLength);
+                copy->SetShortName(name);
+            }
+            if (name == u"Rq-9 User2")
+            {
+                // The second wideband sensor of that meter arrives on user input 2.
+                copy->SetShortName(u"Rq-9 AFR");
+                copy->SetUnitName(u"AFR Right");
+                if (CFileStruct_RangeRecord* range = copy->Range())
+                {
+                    range->SetMin(9.0f);
+                    range->SetMax(21.0f);
+                }
+                copy->SetSmoothingCount(4);
+            }
+            AppendControl(copy.release(), parameter->ParameterId());
+        }
+    }
+    MarkMenusDirty();
+    FreeBackgroundBuffer();
+    RecalcLayout();
+    Invalidate();
+    return 1;
+}
+
 int CScreenMgr::StoreControlConfig(CScreenCtrl* holder, CFileStruct_VisCtrlRecord* record)
 {
     if (!holder || !record)
@@ -361,6 +728,7 @@ int CScreenMgr::ChangeControlType(int index, int typeId)
         if (border >= 0 && holder->RenderDetail())
             holder->RenderDetail()->SetPenWidth(1, static_cast<std::int8_t>(border));
     }
+    MarkMenusDirty();
     Invalidate();
     return 1;
 }
@@ -382,9 +750,128 @@ int CScreenMgr::SetAllControlsType(int typeId)
         if (IsPlotType(typeId) && border >= 0 && holder->RenderDetail())
             holder->RenderDetail()->SetPenWidth(1, static_cast<std::int8_t>(border));
     }
+    MarkMenusDirty();
     FreeBackgroundBuffer();
     RecalcLayout();
     Invalidate();
+    return 1;
+}
+
+int CScreenMgr::ApplySettingToControls(int valueSize, int kind, const void* value,
+                                       std::uint16_t parameterId, int* changed, int mode)
+{
+    if (!value || ControlSettingValueSize(kind) == 0 || valueSize != ControlSettingValueSize(kind))
+        return 0;
+    int localChanged = 0;
+    int* anyChanged = changed ? changed : &localChanged;
+    bool gaugeChanged = false;
+    for (int i = 0; i < HolderCount(); ++i)
+    {
+        CScreenCtrl* holder = Holder(i);
+        if (!holder || !holder->Control())
+            continue;
+        CFileStruct_RenderDetailRecord* detail = nullptr;
+        int id = -1;
+        holder->GetConfig(&detail, &id);
+        if (!detail || (parameterId != kNoParameterId && id != parameterId))
+            continue;
+        std::int32_t option = 0;
+        if (kind >= kSettingUnit)
+        {
+            std::int32_t unit = 0;
+            std::int32_t variant = 0;
+            std::memcpy(&unit, value, sizeof unit);
+            std::memcpy(&variant, static_cast<const std::uint8_t*>(value) + 4, sizeof variant);
+            option = GetUnitConversionFlags(unit, id, variant);
+        }
+        if (ApplySettingToRenderDetail(detail, kind, value, option))
+        {
+            *anyChanged = 1;
+            if (holder->Type() == kControlTypeGauge)
+            {
+                gaugeChanged = true;
+                holder->DeleteGdiObjects();
+            }
+        }
+        if (mode == 1 || (mode == 2 && *anyChanged))
+            holder->SetConfig(detail, id);
+    }
+    if (gaugeChanged)
+        FreeBackgroundBuffer();
+    return 1;
+}
+
+std::int32_t CScreenMgr::GetUnitConversionFlags(int unitCode, int parameterId,
+                                                int unitVariant) const
+{
+    const int kind = ParameterKind(parameterId);
+    return kind < 0 ? 0 : UnitOptionForKind(kind, unitCode, unitVariant);
+}
+
+int CScreenMgr::ToggleControlUnits(int index)
+{
+    CScreenCtrl* holder = Holder(index);
+    CFileStruct_VisCtrlRecord* visRecord = RecordAt(index);
+    if (!holder || !visRecord)
+        return 0;
+    CFileStruct_RenderDetailRecord* detail = nullptr;
+    int id = -1;
+    holder->GetConfig(&detail, &id);
+    if (!detail || id < 0)
+        return 0;
+    int unit = detail->UnitCode();
+    if (unit != 1 && unit != 2)
+        return 0;
+    const int kind = ParameterKind(id);
+    if (kind >= 0 && kind != 2)
+        return 0;
+    ToggleUnitSystem(unit);
+    if (!SetRenderDetailUnit(detail, unit, GetUnitConversionFlags(unit, id, 0)))
+        return 0;
+    if (holder->Type() == kControlTypeGauge)
+        FreeBackgroundBuffer();
+    float minimum = 0.0f;
+    float maximum = 0.0f;
+    GetDefaultRange(maximum, 0, unit, minimum);
+    SetUnlockedRange(detail, minimum, maximum);
+    holder->DeleteGdiObjects();
+    holder->SetConfig(detail, id);
+    StoreControlConfig(holder, visRecord);
+    InvalidateHolder(holder);
+    return 1;
+}
+
+int CScreenMgr::ApplyDeviceAlarms(int deviceIndex, const AlarmEntry* table, int count)
+{
+    CFileStruct_DeviceTemplateHeader* devices = DeviceList();
+    const CFileStruct_DeviceRecord* device =
+        devices && deviceIndex >= 0 ? devices->GetDevice(deviceIndex) : nullptr;
+    if (!device || !table || count <= 0)
+        return 0;
+    FreeBackgroundBuffer();
+    const int entries = std::min(count, kAlarmCount);
+    bool met[kMaxControls] = {};
+    const int holders = std::min(HolderCount(), kMaxControls);
+    for (int e = 0; e < entries; ++e)
+    {
+        if (!table[e].Available)
+            continue;
+        std::uint16_t parameterId = 0;
+        int parameterIndex = -1;
+        if (!device->FindParameterByKind(&parameterId, AlarmParameterKind(e), &parameterIndex))
+            continue;
+        for (int i = 0; i < holders; ++i)
+        {
+            CScreenCtrl* holder = Holder(i);
+            CVisualsBase* control = holder ? holder->Control() : nullptr;
+            if (!control || holder->ParameterId() != parameterId)
+                continue;
+            ApplyAlarmEntryToWarnings(table, entries, e, !met[i], control->Warnings(),
+                                      holder->RenderDetail());
+            CopyWarningRange(control->Warnings(), holder->Warnings());
+            met[i] = true;
+        }
+    }
     return 1;
 }
 
@@ -535,6 +1022,9 @@ int CScreenMgr::ForEachChild(int operation, int goOnAfterFailure)
             break;
         case kChildSetFirstRow:
             r = holder->SetFirstRow(m_firstRow);
+            break;
+        case kChildToggleUnits:
+            r = ToggleControlUnits(i);
             break;
         default:
             return 1;

@@ -10,11 +10,16 @@
 #include <memory>
 #include <vector>
 
+#include "common/ArraySearch.h"
 #include "common/ui/CDoubleBuffer.h"
 #include "display/ui/CScreenCtrl.h"
+#include "display/ui/ControlEditor.h"
 
+class CFileStruct_DeviceTemplateHeader;
 class CFileStruct_ScreenRecord;
 class CFileStruct_VisCtrlRecord;
+class CVMRAppCore;
+struct AlarmEntry;
 
 class CScreenMgr : public CVisualsBase
 {
@@ -64,15 +69,54 @@ public:
     // Holder j takes colours[j mod 6] as its first colour. 0 without colours.
     int ApplyColorScheme(const std::uint32_t* colors);
 
+    // ---- editing; every change reaches both the holders and the screen record ----
+
+    // The editor that adding and editing run, and the application state whose recording they
+    // suspend and whose preferences they read (null: the application's own). Not owned.
+    void SetEditingContext(IControlEditor* editor, CVMRAppCore* core);
+    // Adds a control for a new signal (editFlag 0) or edits control index (editFlag 1) in the
+    // signal editor, with a running recording suspended. Adding to a full screen shows a
+    // message. 1 when a control was added or changed.
+    int AddOrEditControl(int editFlag, int index);
+    // Appends a plot showing the parameter with the settings, and its visual control record.
+    // The settings are taken in every case (freed when the control cannot be added). 0 for
+    // null settings, without a screen record, or when the screen holds 21 controls.
+    int AppendControl(CFileStruct_RenderDetailRecord* record, int parameterId);
     // Writes the holder's type, configuration and parameter into the record; the record owns
     // the configuration from now on. 0 for a missing holder or record.
     int StoreControlConfig(CScreenCtrl* holder, CFileStruct_VisCtrlRecord* record);
+    // Deletes control index with its record; the screen is laid out again. 0 for an index out
+    // of range.
+    int DeleteControl(int index);
+    // move +1 swaps the control with the nearest one of its type before it, -1 after it;
+    // overlay +1 puts a plot into the overlay band, -1 takes it out. 0 for an index out of
+    // range. The caller lays the screen out after a move.
+    int MoveOrOverlayControl(int index, int move, int overlay);
     // Changes the type of one control (record and holder); plots take the screen's border. 0
     // for an index out of range. The caller lays the screen out.
     int ChangeControlType(int index, int typeId);
     // Every control becomes the type, then the screen is laid out again. 0 when a holder or
     // record is missing.
     int SetAllControlsType(int typeId);
+    // Appends plots for the shown signals of the listed devices (indexes into the log's device
+    // list) while the screen holds fewer than 21 controls. 0 without a device list.
+    int PopulateFromDevices(const WordArray& deviceIndexes);
+
+    // ---- device settings and warnings ----
+
+    // Writes a setting (ControlSettingKind, value of valueSize bytes) into every control that
+    // shows the parameter (0xFFFF: every control). *changed is set (never cleared) when a
+    // control changed; mode 0 never re-applies the configuration, 1 always, 2 when *changed is
+    // set. 0 for a missing value or a size that does not fit the kind.
+    int ApplySettingToControls(int valueSize, int kind, const void* value,
+                               std::uint16_t parameterId, int* changed, int mode);
+    // The conversion option the unit asks for on the parameter; 0 for none.
+    std::int32_t GetUnitConversionFlags(int unitCode, int parameterId, int unitVariant) const;
+    // Swaps a wideband control between AFR and lambda. 1 when it changed.
+    int ToggleControlUnits(int index);
+    // The alarm thresholds of a device (count entries, at most 10 used) become the warnings of
+    // the controls that show its signals. 0 without the device or table.
+    int ApplyDeviceAlarms(int deviceIndex, const AlarmEntry* table, int count);
     // The suppressed flag of every control's warnings. 1.
     int SetWarningsSuppressed(int flag);
 
@@ -107,6 +151,14 @@ private:
     // The type the layouts go by: the record's, else the holder's.
     int LayoutTypeAt(int index) const;
     void InvalidateRect(const VisRect& rect);
+    // Makes the holder the current one and asks for its repaint.
+    void InvalidateHolder(CScreenCtrl* holder);
+    IControlEditor& Editor() const { return m_editor ? *m_editor : NoControlEditor(); }
+    CVMRAppCore* Core() const;
+    // The log's device list; null without one.
+    CFileStruct_DeviceTemplateHeader* DeviceList() const;
+    // The kind of the log's parameter with the id; -1 when there is none.
+    int ParameterKind(int parameterId) const;
 
     std::vector<std::unique_ptr<CScreenCtrl>> m_holders;
     CScreenCtrl* m_currentHolder = nullptr;
@@ -117,4 +169,6 @@ private:
     QImage m_gaugeFace;
     int m_screenType = 0;
     CFileStruct_ScreenRecord* m_screenRecord = nullptr;
+    IControlEditor* m_editor = nullptr;
+    CVMRAppCore* m_core = nullptr;
 };

@@ -69,6 +69,7 @@ int CVisMgr::Attach(CVisualView* view, CLogFileHolder* logHolder, CDisplaySample
     {
         auto screen = std::make_unique<CScreenMgr>();
         screen->SetSharedImages(m_gaugeFace, m_dashboard);
+        screen->SetEditingContext(m_editor, m_core);
         screen->Attach(m_view, m_logHolder, m_sampleTable, m_markerList, m_labelPlacer);
         screen->CreateControls(record);
         CScreenMgr* raw = screen.get();
@@ -241,4 +242,102 @@ int CVisMgr::HitTestControls(int* code, int* controlIndex, int* screenIndex, int
     if (screenIndex)
         *screenIndex = m_currentScreen;
     return 1;
+}
+
+void CVisMgr::SetEditingContext(IControlEditor* editor, CVMRAppCore* core)
+{
+    m_editor = editor;
+    m_core = core;
+    for (auto& screen : m_screens)
+        screen->SetEditingContext(m_editor, m_core);
+}
+
+int CVisMgr::AddControl(int n, int /*m*/)
+{
+    CScreenMgr* screen = m_active == 1 ? Screen(n) : nullptr;
+    if (!screen)
+        return 0;
+    SetCurrentScreen(n);
+    screen->AddOrEditControl(0, 0);
+    return 1;
+}
+
+int CVisMgr::EditControl(int n, int m)
+{
+    CScreenMgr* screen = m_active == 1 ? Screen(n) : nullptr;
+    if (!screen)
+        return 0;
+    SetCurrentScreen(n);
+    screen->AddOrEditControl(1, m);
+    return 1;
+}
+
+int CVisMgr::DeleteControl(int n, int m)
+{
+    CScreenMgr* screen = m_active == 1 ? Screen(n) : nullptr;
+    if (!screen)
+        return 0;
+    SetCurrentScreen(n);
+    screen->DeleteControl(m);
+    return 1;
+}
+
+int CVisMgr::MoveControlUp(int n, int m)
+{
+    if (CScreenMgr* screen = Screen(n))
+        screen->MoveOrOverlayControl(m, 1, 0);
+    return 1;
+}
+
+int CVisMgr::MoveControlDown(int n, int m)
+{
+    if (CScreenMgr* screen = Screen(n))
+        screen->MoveOrOverlayControl(m, -1, 0);
+    return 1;
+}
+
+int CVisMgr::OverlayControl(int n, int m)
+{
+    if (CScreenMgr* screen = Screen(n))
+        screen->MoveOrOverlayControl(m, 0, 1);
+    return 1;
+}
+
+int CVisMgr::UnoverlayControl(int n, int m)
+{
+    if (CScreenMgr* screen = Screen(n))
+        screen->MoveOrOverlayControl(m, 0, -1);
+    return 1;
+}
+
+int CVisMgr::ToggleScreenUnits(int n)
+{
+    if (CScreenMgr* screen = Screen(n))
+    {
+        screen->ForEachChild(kChildToggleUnits, 1);
+        screen->Invalidate();
+    }
+    return 1;
+}
+
+int CVisMgr::ApplySettingToControls(int kind, const void* value, int valueSize,
+                                    std::uint16_t parameterId, int* changed, int mode)
+{
+    int localChanged = 0;
+    int* anyChanged = changed ? changed : &localChanged;
+    *anyChanged = 0;
+    int result = 1;
+    for (auto& screen : m_screens)
+        if (!screen->ApplySettingToControls(valueSize, kind, value, parameterId, anyChanged, mode))
+            result = 0;
+    return result;
+}
+
+int CVisMgr::ApplyDeviceAlarms(int deviceIndex, const AlarmEntry* table, int count)
+{
+    int result = 1;
+    for (auto& screen : m_screens)
+        if (!table || !screen->ApplyDeviceAlarms(deviceIndex, table, count))
+            result = 0;
+    return result;
 }

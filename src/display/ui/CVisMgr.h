@@ -69,6 +69,30 @@ public:
     int ApplyColorScheme(int n, const std::uint32_t* colors);
     // Suppresses (1) or allows (0) the warnings of every control of every screen. 1.
     int SetWarningsSuppressed(int flag);
+
+    // The signal editor and application state that adding and editing use (not owned; null:
+    // no editor / the application's own state), given to every screen.
+    void SetEditingContext(IControlEditor* editor, CVMRAppCore* core);
+    // Screen n becomes the current screen, then adds a control through the editor / edits
+    // control m / deletes control m. 0 while inactive or for a screen out of range, else 1.
+    int AddControl(int n, int m);
+    int EditControl(int n, int m);
+    int DeleteControl(int n, int m);
+    // Moves control m of screen n before / after the nearest control of its type, or puts it
+    // into / takes it out of the overlay band. 1.
+    int MoveControlUp(int n, int m);
+    int MoveControlDown(int n, int m);
+    int OverlayControl(int n, int m);
+    int UnoverlayControl(int n, int m);
+    // Every control of screen n swaps AFR and lambda where it can; the screen repaints. 1.
+    int ToggleScreenUnits(int n);
+    // Clears *changed, then writes the setting into every screen's controls that show the
+    // parameter (see CScreenMgr::ApplySettingToControls). 1 only when every screen took it.
+    int ApplySettingToControls(int kind, const void* value, int valueSize,
+                               std::uint16_t parameterId, int* changed, int mode);
+    // A device's alarm thresholds become the warnings of every screen's controls that show its
+    // signals. 1 only when every screen took them (0 for each without a table).
+    int ApplyDeviceAlarms(int deviceIndex, const AlarmEntry* table, int count);
     // Code, control index and screen index of a hit on the current screen (0, -1, -1 first);
     // 1 on a hit.
     int HitTestControls(int* code, int* controlIndex, int* screenIndex, int x, int y);
@@ -83,4 +107,6 @@ private:
     CScreenMgr* m_currentScreenObject = nullptr;
     QImage m_gaugeFace;
     QImage m_dashboard;
+    IControlEditor* m_editor = nullptr;
+    CVMRAppCore* m_core = nullptr;
 };
