@@ -17,6 +17,7 @@
 #include "app/AppCore.h"
 #include "app/RecordingSuspendGuard.h"
 #include "app/ui/AppDialogServices.h"
+#include "app/ui/AppScreenEditing.h"
 #include "app/ui/CDialog_SplashWnd.h"
 #include "app/ui/CVMRView.h"
 #include "app/ui/SettingsStoreQt.h"
@@ -204,6 +205,7 @@ int CVMRApp::InitInstance()
     m_frame->setCentralWidget(m_view);
     m_view->SetStatusSink(m_statusSink.get());
     m_view->SetCommands(this);
+    InstallScreenEditing(*m_view);
     m_document = std::make_unique<CVMRDoc>(m_core);
     if (!m_document->OnNewDocument())
         return 0;

@@ -20,6 +20,8 @@
 #include "app/ui/ViewInterfaces.h"
 #include "ui/MessageMap.h"
 
+class CAppControlEditor;
+class CAppScreenEditing;
 class CDeviceCommandMode;
 class CDeviceSettingOps;
 class CFileStruct_DeviceRecord;
@@ -233,6 +235,8 @@ private:
     void BeginBusy();
     void EndCommandBusy();
     bool ViewHasRows();
+    // Gives the view and its visual manager the screen edits and the signal editor.
+    void InstallScreenEditing(CVMRView& view);
 
     QStringList m_args;
     CVMRAppOptions m_options;
@@ -242,6 +246,8 @@ private:
     std::unique_ptr<CDeviceCommandMode> m_commandMode;
     std::unique_ptr<CDeviceSettingOps> m_settingOps;
     std::unique_ptr<IViewStatusSink> m_statusSink;
+    std::unique_ptr<CAppScreenEditing> m_screenEditing;
+    std::unique_ptr<CAppControlEditor> m_controlEditor;
     std::unique_ptr<CVMRDoc> m_document;
     std::unique_ptr<CMainFrame> m_frame;
     CVMRView* m_view = nullptr;
