@@ -21,9 +21,12 @@
 #include "display/ui/CScreenMgr.h"
 #include "display/ui/CVisMgr.h"
 #include "display/ui/CVisualsBase.h"
+#include "logdata/Catalogue.h"
 #include "logdata/Document.h"
 #include "logdata/FileStructDataHeader.h"
+#include "logdata/FileStructDevice.h"
 #include "logdata/FileStructHeaders.h"
+#include "logdata/FileStructScreen.h"
 #include "logdata/LogFileHolder.h"
 #include "platform/HttpGet.h"
 #include "res/StringTable.h"
@@ -438,14 +441,95 @@ void CVMRApp::OnDeviceConnectionSettings()
             MarkMenusDirty();
             if (core.settings.changesMarkDocument)
                 MarkDocumentModified();
-            if (CVMRView* view = GetView())
-            {
-                // The display follows the new device list.
-                view->ReloadScreens();
-                view->SelectScreen(0);
-            }
+            AfterConnectionSettings();
             restartScanner();
         });
+}
+
+void CVMRApp::AfterConnectionSettings()
+{
+    CVMRView* view = GetView();
+    CFileStruct_FileHeader* file = m_core->currentLog ? m_core->currentLog->Header() : nullptr;
+    CFileStruct_VisHeader* vis = file ? file->VisHeader() : nullptr;
+    CFileStruct_DeviceTemplateHeader* devices = file ? file->DeviceTemplateHeader() : nullptr;
+    if (!view || !vis || !devices)
+        return;
+    // The signals the two screens show.
+    CFileStruct_ScreenRecord* plots = vis->GetScreen(0);
+    if (!plots)
+        return;
+    WordArray shown;
+    plots->CollectParameterIds(&shown);
+    if (CFileStruct_ScreenRecord* dashboard = vis->GetScreen(1))
+        dashboard->CollectParameterIds(&shown);
+
+    struct RpmScale
+    {
+        std::uint16_t parameterId;
+        float factor;
+    };
+    std::vector<RpmScale> rpm;
+    std::vector<int> newPlots;
+    bool rebuildPlots = false;
+    bool lastShown = true;
+    int plotControls = 0;
+    int k = 0;
+    for (std::uint32_t i = 0; i < devices->DeviceCount(); ++i)
+    {
+        CFileStruct_DeviceRecord* d = devices->GetDevice(static_cast<int>(i));
+        if (!d || d->State() == -1 || !IsNativeDeviceType(d->TypeCode()))
+            continue;
+        ++k;
+        std::uint16_t rpmId = 0xFFFF;
+        if (d->FindParameterByKind(&rpmId, 3, nullptr) && rpmId != 0xFFFF)
+        {
+            const float cylinders = d->GetEngineCylinders();
+            if (cylinders > 0.0f)
+                rpm.push_back({rpmId, 1.0f / (cylinders * 0.5f)});
+        }
+        if (d->State() != 1)
+            continue;
+        plotControls = static_cast<int>(plots->ControlCount());
+        bool isShown = false;
+        for (int p = 0; CFileStruct_ParameterRecord* param = d->GetParameter(p); ++p)
+            if (FindWord(shown, param->ParameterId()) >= 0)
+                isShown = true;
+        lastShown = isShown;
+        if (i == 0 && d->TypeCode() == 11)
+        {
+            newPlots.push_back(static_cast<int>(i));
+            rebuildPlots = true;
+        }
+        else if (!isShown && ui::MessageBoxFormat(2772, ui::MsgIcon::Question,
+                                                  ui::MsgButtons::YesNo, k) == ui::IDYES)
+        {
+            if (d->TypeCode() == 4)
+                d->SetTypeCode(2);
+            newPlots.push_back(static_cast<int>(i));
+        }
+    }
+    CVisMgr& mgr = view->VisMgr();
+    if (rebuildPlots && !lastShown && mgr.IsActive() && mgr.ScreenCount() > 0)
+        if (CScreenMgr* screen = mgr.Screen(0))
+            for (int n = 0; n < plotControls; ++n)
+                screen->DeleteControl(0);
+    for (const RpmScale& r : rpm)
+    {
+        int changed = 0;
+        mgr.ApplySettingToControls(1, &r.factor, static_cast<int>(sizeof r.factor), r.parameterId,
+                                   &changed, 2);
+    }
+    if (!newPlots.empty())
+    {
+        if (CScreenMgr* screen = mgr.Screen(0))
+        {
+            WordArray indexes;
+            for (int n : newPlots)
+                indexes.push_back(static_cast<std::uint16_t>(n));
+            screen->PopulateFromDevices(indexes);
+        }
+        view->SelectScreen(0);
+    }
 }
 
 void CVMRApp::OnOfflineDataInfo()

@@ -235,6 +235,9 @@ private:
     void BeginBusy();
     void EndCommandBusy();
     bool ViewHasRows();
+    // The display after the connection dialog's OK: plots for connected devices that no
+    // screen shows (asked per device), the RPM scaling of every device's controls.
+    void AfterConnectionSettings();
     // Gives the view and its visual manager the screen edits and the signal editor.
     void InstallScreenEditing(CVMRView& view);
 
