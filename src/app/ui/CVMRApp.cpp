@@ -23,6 +23,7 @@
 #include "app/ui/SettingsStoreQt.h"
 #include "common/ProfileSection.h"
 #include "device/AlarmTable.h"
+#include "device/AutoDetection.h"
 #include "device/DeviceCommandMode.h"
 #include "device/DeviceSettingOps.h"
 #include "device/PortHolder.h"
@@ -117,6 +118,7 @@ CVMRApp::~CVMRApp()
     if (m_started && !m_exited)
         ExitInstance();
     m_settingOps.reset();
+    m_autoDetection.reset();
     if (g_theApp == this)
         g_theApp = nullptr;
     ReleaseInstanceLock();
@@ -484,7 +486,9 @@ void CVMRApp::HideSplashWindow()
 
 int CVMRApp::RunAutoDetection()
 {
-    return 0;
+    if (!m_autoDetection)
+        m_autoDetection = std::make_unique<CAutoDetection>(*m_core);
+    return m_autoDetection->RunAutoDetection();
 }
 
 // ---- IUserInterface ----

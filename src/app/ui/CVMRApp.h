@@ -22,6 +22,7 @@
 
 class CAppControlEditor;
 class CAppScreenEditing;
+class CAutoDetection;
 class CDeviceCommandMode;
 class CDeviceSettingOps;
 class CFileStruct_DeviceRecord;
@@ -248,6 +249,7 @@ private:
     std::unique_ptr<CPreferencesSection> m_prefsSection;
     std::unique_ptr<CDeviceCommandMode> m_commandMode;
     std::unique_ptr<CDeviceSettingOps> m_settingOps;
+    std::unique_ptr<CAutoDetection> m_autoDetection;
     std::unique_ptr<IViewStatusSink> m_statusSink;
     std::unique_ptr<CAppScreenEditing> m_screenEditing;
     std::unique_ptr<CAppControlEditor> m_controlEditor;
