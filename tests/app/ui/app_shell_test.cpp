@@ -456,3 +456,31 @@ TEST_F(AppShellTest, ExitInstanceSavesThePreferencesAndTheRecentFiles)
     // The view saved the configuration as it went.
     EXPECT_TRUE(std::filesystem::exists(m_configDir + "/StartupConfig.vmr"));
 }
+
+TEST_F(AppShellTest, CancelledDisplayUnitsSendNothingAndFactoryResetIsRefusedForTheWrongType)
+{
+    sim::DeviceSimulator device(2);
+    ASSERT_TRUE(device.Attach(69));
+    WriteStartupConfig(2, 69);
+    ASSERT_EQ(Start(), 1);
+    CMainFrame* frame = m_app->GetMainWindow();
+    ASSERT_TRUE(frame->OnCommand(2344));
+    ASSERT_TRUE(Recording());
+
+    // The dialog opens (the device was identified) and is cancelled: no unit command goes out.
+    bool dialogShown = false;
+    m_driver = [&](ui::Dialog&) { dialogShown = true; };
+    EXPECT_TRUE(frame->OnCommand(5701));
+    EXPECT_TRUE(dialogShown);
+    EXPECT_EQ(device.WithState([](sim::DeviceState& s) { return s.displayCommands; }), 0);
+    EXPECT_TRUE(m_boxes.Shown().empty());
+    EXPECT_TRUE(Recording());
+
+    // Only a type-4 device from firmware 14 can be reset to its factory settings.
+    m_boxes.Clear();
+    EXPECT_TRUE(frame->OnCommand(5801));
+    EXPECT_EQ(Shown(), std::vector<QString>{Text(2943)});
+    EXPECT_EQ(device.WithState([](sim::DeviceState& s) { return s.configWrites; }), 0);
+    EXPECT_TRUE(Recording());
+    EXPECT_EQ(m_core.modalCommandBusy.load(), 0);
+}
