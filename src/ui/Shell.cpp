@@ -60,6 +60,16 @@ ShellServices DesktopShellServices()
         c->setText(text);
         return true;
     };
+    s.setClipboardImage = [](const QImage& image)
+    {
+        QClipboard* c = QGuiApplication::clipboard();
+        if (!c)
+            return ClipboardResult::CannotOpen;
+        if (image.isNull())
+            return ClipboardResult::CannotSet;
+        c->setImage(image);
+        return ClipboardResult::Ok;
+    };
     s.clipboardText = []
     {
         QClipboard* c = QGuiApplication::clipboard();
@@ -92,6 +102,8 @@ ShellServices SetShellServices(ShellServices services)
         services.setClipboardText = desktop.setClipboardText;
     if (!services.clipboardText)
         services.clipboardText = desktop.clipboardText;
+    if (!services.setClipboardImage)
+        services.setClipboardImage = desktop.setClipboardImage;
     if (!services.openWithDesktop)
         services.openWithDesktop = desktop.openWithDesktop;
     return std::exchange(Current(), std::move(services));
@@ -120,6 +132,11 @@ bool SetClipboardText(const QString& text)
 QString ClipboardText()
 {
     return Shell().clipboardText();
+}
+
+ClipboardResult SetClipboardImage(const QImage& image)
+{
+    return Shell().setClipboardImage(image);
 }
 
 bool OpenWithDesktop(const QString& fileOrUrl)

@@ -2,6 +2,7 @@
 // File, colour and folder choosers, the clipboard and opening a file or page with the desktop's
 // handler. Each goes through a replaceable function, so that tests never wait on a real dialog.
 #include <QColor>
+#include <QImage>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -22,6 +23,15 @@ struct FileDialogRequest
     QWidget* owner = nullptr;
 };
 
+// How putting a picture on the clipboard went.
+enum class ClipboardResult
+{
+    Ok,
+    CannotOpen,  // another program holds the clipboard
+    CannotEmpty, // its contents could not be dropped
+    CannotSet,   // it refused the picture
+};
+
 struct ShellServices
 {
     // The chosen path, or nothing when the user cancelled.
@@ -30,6 +40,7 @@ struct ShellServices
     std::function<std::optional<QString>(QWidget* owner, const QString& startFolder)> chooseFolder;
     std::function<bool(const QString& text)> setClipboardText;
     std::function<QString()> clipboardText;
+    std::function<ClipboardResult(const QImage& image)> setClipboardImage;
     // A local file path or a URL; whether the desktop took it.
     std::function<bool(const QString& fileOrUrl)> openWithDesktop;
 };
@@ -47,6 +58,7 @@ std::optional<QColor> ChooseColour(QWidget* owner, const QColor& initial);
 std::optional<QString> ChooseFolder(QWidget* owner, const QString& startFolder);
 bool SetClipboardText(const QString& text);
 QString ClipboardText();
+ClipboardResult SetClipboardImage(const QImage& image);
 bool OpenWithDesktop(const QString& fileOrUrl);
 
 } // namespace ui

@@ -1,0 +1,33 @@
+#pragma once
+// The user-interface seam of the Qt-free code, answered by the view: status texts and progress
+// in its panes, its recording start and stop, the restart timer, the idle hint, attaching the
+// current log and clearing the display. Messages go to message boxes; menus-dirty to the
+// view's frame. Without a view (none given yet, or gone) it acts as the do-nothing default.
+#include <QPointer>
+
+#include "app/UserInterface.h"
+
+class CVMRView;
+
+class CViewUserInterface : public IUserInterface
+{
+public:
+    explicit CViewUserInterface(CVMRView* view = nullptr);
+    void SetView(CVMRView* view);
+    CVMRView* View() const;
+
+    bool HasView() override;
+    void ShowProgressStatus(unsigned stringId, float percent) override;
+    void SetStatusText(const std::string& text) override;
+    void StartRecording() override;
+    void StopRecording() override;
+    void ArmRecordingRestart(std::uint32_t delayMs) override;
+    void ShowIdleHint() override;
+    void AttachCurrentLogAndRefresh() override;
+    int ShowMessageBox(const std::string& text, unsigned icon) override;
+    void ClearDisplay() override;
+    void MarkMenusDirty() override;
+
+private:
+    QPointer<CVMRView> m_view;
+};
