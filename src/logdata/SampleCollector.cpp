@@ -362,7 +362,14 @@ CSampleCollector* CSampleCollector::MergeDeviceSamples()
     platform::SystemTime start;
     const PackedDateTime stamp = RecordingTime();
     UnpackDateTime(&stamp, &start);
-    const std::int64_t base = SystemTimeDifferenceMs(now, start);
+    std::int64_t base = SystemTimeDifferenceMs(now, start);
+    if (!(m_floorStart == stamp))
+    {
+        m_floorStart = stamp;
+        m_timeFloor = 0;
+    }
+    if (base >= 0 && base < m_timeFloor)
+        base = m_timeFloor;
     // Times are written only when the whole pass fits into 32 bits of milliseconds.
     const bool timed = base >= 0 && static_cast<std::uint64_t>(base) + m_elapsed +
                                             CDeviceSampleBuffer::kChannelCount <=
@@ -388,6 +395,8 @@ CSampleCollector* CSampleCollector::MergeDeviceSamples()
                            static_cast<float>(m_elapsed) / static_cast<float>(frames)});
     }
 
+    if (base >= 0)
+        m_timeFloor = base + m_elapsed;
     std::uint8_t bytes[CDeviceSampleBuffer::kChannelCount * SingleValueRecord::kSize];
     for (;;)
     {

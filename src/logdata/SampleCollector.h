@@ -143,6 +143,11 @@ private:
     std::uint32_t m_passStartTick = 0;
     std::uint32_t m_lastTick = 0;
     std::uint32_t m_elapsed = 0;
+    // Where the last pass's times ended, for the recording that began at m_floorStart: a pass
+    // that comes sooner after the last than the last one's elapsed time starts there instead,
+    // so that times never run backwards in the log.
+    std::int64_t m_timeFloor = 0;
+    PackedDateTime m_floorStart{};
     std::int32_t m_devicePosition = 0;
     std::uint32_t m_deviceCount = 0;
     std::int32_t m_skip = 0;

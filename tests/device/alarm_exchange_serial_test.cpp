@@ -242,6 +242,8 @@ TEST(AlarmRegisterExchange, TheUsersEngineSpeedIsShownWhenItMapsToTheSamePeriod)
                                        nullptr, nullptr, store),
                   1);
         EXPECT_EQ(store.GetInt(kSection, "RPM_Value", -1), c.written);
+        // Register stores get no answer: the device has taken them once its exit byte is seen.
+        EXPECT_TRUE(rig.WaitStreaming(true));
         const int period = rig.device.WithState(
             [](sim::DeviceState& s) { return s.registers[0x59] * 256 + s.registers[0x60]; });
         EXPECT_EQ(period, c.written ? 261 : 0);

@@ -121,6 +121,8 @@ TEST_P(EveryDeviceType, ContactProductInformationAndFrames)
     ASSERT_EQ(rig.port.MakeInitialContact(&log), 1) << log;
     EXPECT_TRUE(StartsWith(log, "- making initial contact (try 1)...")) << log;
     EXPECT_TRUE(EndsWith(log, " Success\r\n")) << log;
+    // The device thread may take its time to act on the contact bytes under load.
+    EXPECT_TRUE(rig.device.WaitFor([](const sim::DeviceState& d) { return !d.streaming; }, 10000));
     EXPECT_FALSE(rig.device.IsStreaming());
 
     log.clear();
@@ -190,6 +192,8 @@ TEST(InitialContact, DeviceThatStopsInTheSecondTry)
                               " Failed\r\n" + "- making initial contact (try 2)...";
     EXPECT_TRUE(StartsWith(log, first)) << log;
     EXPECT_TRUE(EndsWith(log, " Success\r\n")) << log;
+    EXPECT_TRUE(
+        rig.device.WaitFor([](const sim::DeviceState& s) { return s.contacts >= 1; }, 10000));
     EXPECT_EQ(rig.device.WithState([](sim::DeviceState& s) { return s.contacts; }), 1);
 }
 

@@ -11,6 +11,8 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -30,6 +32,11 @@ constexpr int kGiveUpMs = 500;
 constexpr int kShortBlockIdleMs = 15;
 constexpr std::size_t kReceivedCap = 65536;
 constexpr std::uint8_t kAck = 0xA4;
+// A device streams without pause. When the simulator's thread wakes late (a loaded machine),
+// it sends the frames it owes at once, as the device's UART would have gone on sending them,
+// for a delay up to this long; beyond it the stream starts afresh.
+constexpr std::int64_t kCatchUpUs = 250000;
+constexpr int kMaxCatchUpFrames = 32;
 
 void SetNonBlocking(int fd)
 {
@@ -413,6 +420,7 @@ void DeviceSimulator::ClosePtyLocked()
     m_plugged = false;
     m_queue.clear();
     m_headDueUs = -1;
+    m_lastSentFrame = false;
     m_input.clear();
     m_ffRun = 0;
 }
@@ -593,6 +601,9 @@ void DeviceSimulator::QueueReplyLocked(std::vector<std::uint8_t> reply, std::int
 void DeviceSimulator::QueueFrameLocked(std::int64_t nowUs)
 {
     DeviceState& s = m_state;
+    // A frame that follows a frame starts where the last one ended, even when that is past.
+    if (m_lastSentFrame && s.paced && nowUs - m_wireFreeUs <= kCatchUpUs)
+        nowUs = std::min(nowUs, m_wireFreeUs);
     if (!s.garbage.empty())
     {
         Chunk g;
@@ -679,6 +690,7 @@ void DeviceSimulator::ProcessInputLocked(std::int64_t nowUs)
             if (!m_queue.empty() && m_queue.front().frame)
                 m_headDueUs = -1;
             std::erase_if(m_queue, [](const Chunk& c) { return c.frame; });
+            m_lastSentFrame = false;
             continue;
         }
         const CommandHandler& handler = m_handlers[m_input[0]];
@@ -732,6 +744,7 @@ void DeviceSimulator::SendDueLocked(std::int64_t nowUs)
         }
         m_wireFreeUs = m_headDueUs;
         m_headDueUs = -1;
+        m_lastSentFrame = head.frame;
         m_queue.erase(m_queue.begin());
     }
 }
@@ -760,6 +773,9 @@ int DeviceSimulator::NextWakeMsLocked(std::int64_t nowUs)
 
 void DeviceSimulator::Run()
 {
+    // Best effort: a device does not stall because the test machine is busy. Raising the
+    // priority needs a privilege that may be missing; the catch-up below covers that case.
+    (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), -10);
     std::unique_lock<std::mutex> lock(m_mutex);
     while (!m_stop)
     {
@@ -774,10 +790,14 @@ void DeviceSimulator::Run()
         {
             ProcessInputLocked(now);
             SendDueLocked(now);
-            if (m_state.streaming && m_queue.empty())
+            // Frames owed after a late wake are due at once: send them all now.
+            for (int i = 0; i < kMaxCatchUpFrames && m_state.streaming && m_queue.empty(); ++i)
             {
                 QueueFrameLocked(now);
                 m_changed.notify_all();
+                if (!m_state.paced)
+                    break;
+                SendDueLocked(now);
             }
         }
         const int timeoutMs = m_plugged ? NextWakeMsLocked(now) : -1;

@@ -205,6 +205,7 @@ private:
     std::vector<Chunk> m_queue; // front at index 0
     std::int64_t m_headDueUs = -1;
     std::int64_t m_wireFreeUs = 0;
+    bool m_lastSentFrame = false; // the last chunk on the line was a frame
 };
 
 } // namespace sim
