@@ -57,23 +57,6 @@ std::string ToUtf8(const QString& s)
     return std::string(b.constData(), static_cast<std::size_t>(b.size()));
 }
 
-ui::MsgIcon IconOf(unsigned icon)
-{
-    switch (icon & 0xF0u)
-    {
-    case IUserInterface::kIconStop:
-        return ui::MsgIcon::Error;
-    case 0x20:
-        return ui::MsgIcon::Question;
-    case IUserInterface::kIconExclamation:
-        return ui::MsgIcon::Exclamation;
-    case IUserInterface::kIconInformation:
-        return ui::MsgIcon::Information;
-    default:
-        return ui::MsgIcon::None;
-    }
-}
-
 // The frame's status panes and menus as the view writes them.
 class FrameStatusSink : public IViewStatusSink
 {
@@ -493,28 +476,9 @@ int CVMRApp::RunAutoDetection()
 
 // ---- IUserInterface ----
 
-bool CVMRApp::HasView()
+CVMRView* CVMRApp::View() const
 {
-    return GetView() != nullptr;
-}
-
-void CVMRApp::ShowProgressStatus(unsigned stringId, float percent)
-{
-    if (CVMRView* view = GetView())
-        view->ShowProgressStatus(stringId, percent);
-}
-
-void CVMRApp::SetStatusText(const std::string& text)
-{
-    if (CVMRView* view = GetView())
-        view->SetStatusPaneText(0, FromUtf8(text));
-}
-
-void CVMRApp::StartRecording()
-{
-    if (CVMRView* view = GetView())
-        if (m_core->recordingThreadCount.load() == 0)
-            view->StartStopRecording();
+    return const_cast<CVMRApp*>(this)->GetView();
 }
 
 void CVMRApp::StopRecording()
@@ -523,38 +487,6 @@ void CVMRApp::StopRecording()
         view->StopRecording();
     else if (m_core->recordingThreadCount.load() != 0 || m_core->recordingThread.joinable())
         StopRecordingThread(*m_core);
-}
-
-void CVMRApp::ArmRecordingRestart(std::uint32_t delayMs)
-{
-    if (CVMRView* view = GetView())
-        view->ArmRecordingRestart(delayMs);
-}
-
-void CVMRApp::ShowIdleHint()
-{
-    if (CVMRView* view = GetView())
-        view->ShowIdleHint();
-}
-
-void CVMRApp::AttachCurrentLogAndRefresh()
-{
-    if (CVMRView* view = GetView())
-    {
-        view->AttachCurrentLog();
-        view->RefreshTick(1);
-    }
-}
-
-int CVMRApp::ShowMessageBox(const std::string& text, unsigned icon)
-{
-    return ui::MessageBoxText(FromUtf8(text), IconOf(icon), ui::MsgButtons::Ok);
-}
-
-void CVMRApp::ClearDisplay()
-{
-    if (CVMRView* view = GetView())
-        view->ClearDisplay();
 }
 
 void CVMRApp::MarkMenusDirty()

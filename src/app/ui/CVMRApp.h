@@ -18,6 +18,7 @@
 #include "app/UserInterface.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/ViewInterfaces.h"
+#include "app/ui/ViewUserInterface.h"
 #include "ui/MessageMap.h"
 
 class CAppControlEditor;
@@ -48,7 +49,10 @@ struct CVMRAppOptions
     QString runtimeFolder;
 };
 
-class CVMRApp : public QObject, public ICommandTarget, public IViewCommands, public IUserInterface
+class CVMRApp : public QObject,
+                public ICommandTarget,
+                public IViewCommands,
+                public CViewUserInterface
 {
     Q_OBJECT
 public:
@@ -186,16 +190,8 @@ public:
 
     // ---- IUserInterface ----
 
-    bool HasView() override;
-    void ShowProgressStatus(unsigned stringId, float percent) override;
-    void SetStatusText(const std::string& text) override;
-    void StartRecording() override;
+    CVMRView* View() const override;
     void StopRecording() override;
-    void ArmRecordingRestart(std::uint32_t delayMs) override;
-    void ShowIdleHint() override;
-    void AttachCurrentLogAndRefresh() override;
-    int ShowMessageBox(const std::string& text, unsigned icon) override;
-    void ClearDisplay() override;
     void MarkMenusDirty() override;
     void AddRecentFile(const std::string& path) override;
     bool HasMainMenu() override;

@@ -17,72 +17,85 @@ CVMRView* CViewUserInterface::View() const
 
 bool CViewUserInterface::HasView()
 {
-    return !m_view.isNull();
+    return View() != nullptr;
 }
 
 void CViewUserInterface::ShowProgressStatus(unsigned stringId, float percent)
 {
-    if (m_view)
-        m_view->ShowProgressStatus(stringId, percent);
+    if (CVMRView* view = View())
+        view->ShowProgressStatus(stringId, percent);
 }
 
 void CViewUserInterface::SetStatusText(const std::string& text)
 {
-    if (m_view)
-        m_view->SetStatusPaneText(0, QString::fromStdString(text));
+    if (CVMRView* view = View())
+        view->SetStatusPaneText(0, QString::fromStdString(text));
 }
 
 void CViewUserInterface::StartRecording()
 {
-    if (m_view && !m_view->RecordingRuns())
-        m_view->StartStopRecording();
+    if (CVMRView* view = View(); view && !view->RecordingRuns())
+        view->StartStopRecording();
 }
 
 void CViewUserInterface::StopRecording()
 {
-    if (m_view)
-        m_view->StopRecording();
+    if (CVMRView* view = View())
+        view->StopRecording();
 }
 
 void CViewUserInterface::ArmRecordingRestart(std::uint32_t delayMs)
 {
-    if (m_view)
-        m_view->ArmRecordingRestart(delayMs);
+    if (CVMRView* view = View())
+        view->ArmRecordingRestart(delayMs);
 }
 
 void CViewUserInterface::ShowIdleHint()
 {
-    if (m_view)
-        m_view->ShowIdleHint();
+    if (CVMRView* view = View())
+        view->ShowIdleHint();
 }
 
 void CViewUserInterface::AttachCurrentLogAndRefresh()
 {
-    if (!m_view)
+    CVMRView* view = View();
+    if (!view)
         return;
-    m_view->AttachCurrentLog();
-    m_view->RefreshTick(1);
+    view->AttachCurrentLog();
+    view->RefreshTick(1);
+}
+
+ui::MsgIcon CViewUserInterface::IconOf(unsigned icon)
+{
+    switch (icon & 0xF0u)
+    {
+    case kIconStop:
+        return ui::MsgIcon::Error;
+    case 0x20:
+        return ui::MsgIcon::Question;
+    case kIconExclamation:
+        return ui::MsgIcon::Exclamation;
+    case kIconInformation:
+        return ui::MsgIcon::Information;
+    default:
+        return ui::MsgIcon::None;
+    }
 }
 
 int CViewUserInterface::ShowMessageBox(const std::string& text, unsigned icon)
 {
-    ui::MsgIcon shown = ui::MsgIcon::None;
-    if (icon == kIconExclamation)
-        shown = ui::MsgIcon::Exclamation;
-    else if (icon == kIconInformation)
-        shown = ui::MsgIcon::Information;
-    return ui::MessageBoxText(QString::fromStdString(text), shown, ui::MsgButtons::Ok,
-                              m_view.data());
+    return ui::MessageBoxText(QString::fromStdString(text), IconOf(icon), ui::MsgButtons::Ok,
+                              View());
 }
 
 void CViewUserInterface::ClearDisplay()
 {
-    if (m_view)
-        m_view->ClearDisplay();
+    if (CVMRView* view = View())
+        view->ClearDisplay();
 }
 
 void CViewUserInterface::MarkMenusDirty()
 {
-    if (m_view && m_view->StatusSink())
-        m_view->StatusSink()->SetMenusDirty();
+    if (CVMRView* view = View(); view && view->StatusSink())
+        view->StatusSink()->SetMenusDirty();
 }

@@ -6,6 +6,7 @@
 #include <QPointer>
 
 #include "app/UserInterface.h"
+#include "ui/MessageBox.h"
 
 class CVMRView;
 
@@ -13,8 +14,10 @@ class CViewUserInterface : public IUserInterface
 {
 public:
     explicit CViewUserInterface(CVMRView* view = nullptr);
+    ~CViewUserInterface() override = default;
     void SetView(CVMRView* view);
-    CVMRView* View() const;
+    // The view the calls go to; the application answers with the view of its main window.
+    virtual CVMRView* View() const;
 
     bool HasView() override;
     void ShowProgressStatus(unsigned stringId, float percent) override;
@@ -27,6 +30,9 @@ public:
     int ShowMessageBox(const std::string& text, unsigned icon) override;
     void ClearDisplay() override;
     void MarkMenusDirty() override;
+
+    // The message box icon of a seam icon value.
+    static ui::MsgIcon IconOf(unsigned icon);
 
 private:
     QPointer<CVMRView> m_view;
