@@ -22,7 +22,9 @@ std::filesystem::path SourceRoot()
 std::map<unsigned, std::string> ScanUsedIds()
 {
     std::map<unsigned, std::string> used;
-    const std::regex use(R"((?:LoadString|HasString|StringId)\(\s*([0-9]+)\s*\))");
+    // The core's forms and the widget layer's (texts, formatted texts, message boxes by id).
+    const std::regex use(
+        R"((?:LoadString|HasString|StringId|LoadText|FormatId|MessageBoxId|MessageBoxFormat)\(\s*([0-9]+)\s*[,)])");
     for (const auto& entry : std::filesystem::recursive_directory_iterator(SourceRoot()))
     {
         const auto ext = entry.path().extension();

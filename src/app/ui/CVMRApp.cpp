@@ -385,7 +385,7 @@ bool CVMRApp::SaveModified()
         return true;
     const QString name =
         doc->Title().empty() ? QStringLiteral("Unbenannt") : FromUtf8(doc->Title());
-    const int answer = ui::MessageBoxText(QStringLiteral("Änderungen an '%1' speichern?").arg(name),
+    const int answer = ui::MessageBoxText(ui::FormatId(29051, name.toStdString()),
                                           ui::MsgIcon::Exclamation, ui::MsgButtons::YesNoCancel);
     if (answer == ui::IDCANCEL)
         return false;

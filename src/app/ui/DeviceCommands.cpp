@@ -728,9 +728,7 @@ int CVMRApp::ChooseToolbarDevice(const std::vector<int>& indexes,
             text = ui::FormatId(2735, index, name);
             break;
         default:
-            text = QStringLiteral("CAN Bus Einstellungen für Gerät %1 - %2")
-                       .arg(index)
-                       .arg(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+            text = ui::FormatId(29052, index, name);
             break;
         }
         ui::AppendMenuItem(&popup, 0, base + index, text);

@@ -588,9 +588,7 @@ int CDialog_Visuals_Editor::ApplyToRecord(CFileStruct_RenderDetailRecord* record
     const QWidget* minimumEdit = GetDlgItem(kIdMinimum);
     if (minimumEdit && minimumEdit->isEnabled() && !(m_DisplayMin < m_DisplayMax))
     {
-        ui::MessageBoxText(QStringLiteral("Der Grenzwert Min muss kleiner sein als der "
-                                          "Grenzwert Max."),
-                           ui::MsgIcon::Exclamation, ui::MsgButtons::Ok, this);
+        ui::MessageBoxText(ui::LoadText(29053), ui::MsgIcon::Exclamation, ui::MsgButtons::Ok, this);
         return 0;
     }
 
