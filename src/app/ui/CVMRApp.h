@@ -172,6 +172,7 @@ public:
     void OnToolbarDeviceSwitchPoint() override;
     void OnToolbarDeviceRpm() override;
     void OnToolbarDeviceCanBus();
+    void RunToolbarDeviceCommand(int group, int baseCommand);
     // Shows the chooser's popup for the devices (indexes and records): 1 shown, 0 for an
     // unknown base.
     int ChooseToolbarDevice(const std::vector<int>& indexes,

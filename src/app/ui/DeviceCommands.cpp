@@ -763,54 +763,37 @@ void CollectGroup(CVMRAppCore& core, int group, std::vector<int>& indexes,
 }
 } // namespace
 
-void CVMRApp::OnToolbarDeviceAlarms()
+// A toolbar chooser: message 2614 when no connected device of the group is there, the
+// device's command at once when there is one, else the popup of the devices.
+void CVMRApp::RunToolbarDeviceCommand(int group, int baseCommand)
 {
     std::vector<int> indexes;
     std::vector<CFileStruct_DeviceRecord*> records;
-    CollectGroup(*m_core, 1, indexes, records);
+    CollectGroup(*m_core, group, indexes, records);
     if (indexes.empty())
         ui::MessageBoxId(2614, ui::MsgIcon::None);
     else if (indexes.size() == 1)
-        OnCommand(4801 + indexes.front());
+        OnCommand(baseCommand + indexes.front());
     else
-        ChooseToolbarDevice(indexes, records, 4801);
+        ChooseToolbarDevice(indexes, records, baseCommand);
+}
+
+void CVMRApp::OnToolbarDeviceAlarms()
+{
+    RunToolbarDeviceCommand(1, 4801);
 }
 
 void CVMRApp::OnToolbarDeviceRpm()
 {
-    std::vector<int> indexes;
-    std::vector<CFileStruct_DeviceRecord*> records;
-    CollectGroup(*m_core, 1, indexes, records);
-    if (indexes.empty())
-        ui::MessageBoxId(2614, ui::MsgIcon::None);
-    else if (indexes.size() == 1)
-        OnCommand(6501 + indexes.front());
-    else
-        ChooseToolbarDevice(indexes, records, 6501);
+    RunToolbarDeviceCommand(1, 6501);
 }
 
 void CVMRApp::OnToolbarDeviceSwitchPoint()
 {
-    std::vector<int> indexes;
-    std::vector<CFileStruct_DeviceRecord*> records;
-    CollectGroup(*m_core, 2, indexes, records);
-    if (indexes.empty())
-        ui::MessageBoxId(2614, ui::MsgIcon::None);
-    else if (indexes.size() == 1)
-        OnCommand(5201 + indexes.front());
-    else
-        ChooseToolbarDevice(indexes, records, 5201);
+    RunToolbarDeviceCommand(2, 5201);
 }
 
 void CVMRApp::OnToolbarDeviceCanBus()
 {
-    std::vector<int> indexes;
-    std::vector<CFileStruct_DeviceRecord*> records;
-    CollectGroup(*m_core, 2, indexes, records);
-    if (indexes.empty())
-        ui::MessageBoxId(2614, ui::MsgIcon::None);
-    else if (indexes.size() == 1)
-        OnCommand(14101 + indexes.front());
-    else
-        ChooseToolbarDevice(indexes, records, 14101);
+    RunToolbarDeviceCommand(2, 14101);
 }
