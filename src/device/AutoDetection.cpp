@@ -8,6 +8,7 @@
 #include "common/Utf.h"
 #include "device/PortHolder.h"
 #include "device/RecordingThreads.h"
+#include "logdata/Catalogue.h"
 #include "logdata/FileStructDevice.h"
 #include "logdata/FileStructHeaders.h"
 #include "logdata/LogFileHolder.h"
@@ -17,9 +18,6 @@
 
 namespace
 {
-
-constexpr std::int32_t kKindEgt = 5;
-constexpr std::int32_t kKindInput2 = 8;
 
 bool IsLiveSlot(const CFileStruct_DeviceRecord* d)
 {
@@ -230,8 +228,8 @@ std::int32_t CAutoDetection::DecideDeviceType(const CFileStruct_DeviceRecord& re
                                               const std::vector<float>& input2Values,
                                               std::size_t portsProbed)
 {
-    if (!record.FindParameterByKind(nullptr, kKindEgt, nullptr) ||
-        !record.FindParameterByKind(nullptr, kKindInput2, nullptr))
+    if (!record.FindParameterByKind(nullptr, ParameterKind::Egt, nullptr) ||
+        !record.FindParameterByKind(nullptr, ParameterKind::UserInput2, nullptr))
         return 4;
     const bool egtZero =
         std::any_of(egtValues.begin(), egtValues.end(), [](float v) { return v == 0.0f; });
@@ -294,8 +292,8 @@ int CAutoDetection::IdentifyDevicesOnPorts(const WordArray* ports, ProbeRecords*
 
         std::uint16_t egtId = 0xFFFF;
         std::uint16_t input2Id = 0xFFFF;
-        record->FindParameterByKind(&egtId, kKindEgt, nullptr);
-        record->FindParameterByKind(&input2Id, kKindInput2, nullptr);
+        record->FindParameterByKind(&egtId, ParameterKind::Egt, nullptr);
+        record->FindParameterByKind(&input2Id, ParameterKind::UserInput2, nullptr);
         std::vector<float> egt;
         std::vector<float> input2;
         const std::uint32_t n =

@@ -44,11 +44,6 @@ constexpr std::uint8_t kCmdCalibrationReset = 0x40;
 constexpr std::uint8_t kCalibratedReply = 1;
 constexpr std::uint8_t kCalibrationResetReply = 3;
 
-constexpr int kBoostKind = 4;
-constexpr int kInput2Kind = 8;
-constexpr int kUnitPsi = 6;
-constexpr int kUnitBar = 7;
-
 SerialPort_Velmarist* PortOf(const CFileStruct_DeviceRecord* record)
 {
     PortHolder* holder = record ? record->GetPortHolder() : nullptr;
@@ -516,14 +511,16 @@ int CDeviceSettingOps::WriteFactoryDefaults(int index, CFileStruct_DeviceRecord*
 int CDeviceSettingOps::ApplyPressureDisplay(int index, int unit, int rangeCode)
 {
     CFileStruct_DeviceRecord* record = GetCommandDevice(index);
-    if (!record || !GetUserInterface().HasView() || (unit != kUnitPsi && unit != kUnitBar))
+    if (!record || !GetUserInterface().HasView() ||
+        (unit != UnitCode::Psi && unit != UnitCode::Bar))
         return 0;
     std::uint16_t parameterId = 0;
-    if (!record->FindParameterByKind(&parameterId, kBoostKind, nullptr))
+    if (!record->FindParameterByKind(&parameterId, ParameterKind::Boost, nullptr))
         return 0;
     float minimum = 0.0f, maximum = 0.0f;
     GetDefaultRange(maximum, rangeCode, unit, minimum);
-    ApplyUnitAndRange(unit == kUnitPsi ? 5 : 6, unit, rangeCode, parameterId, minimum, maximum);
+    ApplyUnitAndRange(unit == UnitCode::Psi ? 5 : 6, unit, rangeCode, parameterId, minimum,
+                      maximum);
     return 1;
 }
 
@@ -533,7 +530,7 @@ int CDeviceSettingOps::ApplyInput2Display(int base, int index, int unit, int var
     if (!record || unit == 15 || !GetUserInterface().HasView())
         return 0;
     std::uint16_t parameterId = 0;
-    if (!record->FindParameterByKind(&parameterId, kInput2Kind, nullptr))
+    if (!record->FindParameterByKind(&parameterId, ParameterKind::UserInput2, nullptr))
         return 0;
     float minimum = 0.0f, maximum = 0.0f;
     auto toShort = [](float v)
@@ -541,8 +538,8 @@ int CDeviceSettingOps::ApplyInput2Display(int base, int index, int unit, int var
     if (!GetInput2DisplayRange(base, unit, variant, toShort(m_app.input2TableMin),
                                toShort(m_app.input2TableMax), minimum, maximum))
         return 0;
-    ApplyUnitAndRange(unit == 4 || unit == kUnitPsi ? 5 : 6, unit, variant, parameterId, minimum,
-                      maximum);
+    ApplyUnitAndRange(unit == UnitCode::Fahrenheit || unit == UnitCode::Psi ? 5 : 6, unit, variant,
+                      parameterId, minimum, maximum);
     return 1;
 }
 

@@ -5,6 +5,7 @@
 #include "device/DeviceCommandMode.h"
 #include "device/DeviceSettingOps.h"
 #include "device/PortHolder.h"
+#include "logdata/Catalogue.h"
 #include "logdata/FileStructDevice.h"
 #include "logdata/FileStructHeaders.h"
 #include "logdata/FileStructRenderDetail.h"
@@ -12,13 +13,6 @@
 
 namespace
 {
-
-constexpr int kUnitCelsius = 3;
-constexpr int kUnitFahrenheit = 4;
-constexpr int kUnitPsi = 6;
-constexpr int kUnitBar = 7;
-constexpr int kUnitInHg = 8;
-constexpr int kUnitMmHg = 9;
 
 // The support check without any message: the device is identified and tested, and command mode
 // is left again.
@@ -88,7 +82,7 @@ bool Input2PresetMenu(int group, int index, int& base, int& variant)
 int SyncBoost(CDeviceSettingOps& ops, CFileStruct_DeviceRecord* record, int deviceIndex, int unit,
               int rangeCode)
 {
-    const bool psi = unit == kUnitPsi;
+    const bool psi = unit == UnitCode::Psi;
     const int menuBase = PressureMenuBase(rangeCode, psi);
     const int version = record->Version();
     if (rangeCode == 0)
@@ -101,7 +95,7 @@ int SyncBoost(CDeviceSettingOps& ops, CFileStruct_DeviceRecord* record, int devi
         if (version < 13)
         {
             ops.CheckDeviceMenuItem(menuBase, 1, deviceIndex);
-            ops.ApplyPressureDisplay(deviceIndex, psi ? kUnitPsi : kUnitBar, 0);
+            ops.ApplyPressureDisplay(deviceIndex, psi ? UnitCode::Psi : UnitCode::Bar, 0);
             return 1;
         }
         if (version == 13)
@@ -116,14 +110,14 @@ int SyncBoost(CDeviceSettingOps& ops, CFileStruct_DeviceRecord* record, int devi
     if (!ReadDeviceOptionFlags(holder ? holder->port : nullptr, replied, flags))
         return 1;
     bool unitMatches = true;
-    if (unit == kUnitPsi)
+    if (unit == UnitCode::Psi)
         unitMatches = !ShowsBar(record->ConfigByte());
-    else if (unit == kUnitBar)
+    else if (unit == UnitCode::Bar)
         unitMatches = ShowsBar(record->ConfigByte());
     if (replied && OptionFlagsRangeCode(flags) == rangeCode && unitMatches)
         return 1;
-    if (ops.SetDeviceOptions(deviceIndex, 1, -1, unit == kUnitBar ? 1 : 0, rangeCode == 1 ? 1 : 0,
-                             -1, rangeCode == 2 ? 1 : 0, -1, -1))
+    if (ops.SetDeviceOptions(deviceIndex, 1, -1, unit == UnitCode::Bar ? 1 : 0,
+                             rangeCode == 1 ? 1 : 0, -1, rangeCode == 2 ? 1 : 0, -1, -1))
     {
         ops.CheckDeviceMenuItem(menuBase, 1, deviceIndex);
         ops.ApplyPressureDisplay(deviceIndex, unit, rangeCode);
@@ -156,10 +150,10 @@ int ApplySignalSettingsToDevice(CDeviceSettingOps& ops, CLogFileHolder* log, int
         kind = 5;
 
     int unit = detail ? detail->UnitCode() : 0;
-    if (unit == kUnitInHg)
-        unit = kUnitPsi;
-    else if (unit == kUnitMmHg)
-        unit = kUnitBar;
+    if (unit == UnitCode::InHg)
+        unit = UnitCode::Psi;
+    else if (unit == UnitCode::MmHg)
+        unit = UnitCode::Bar;
 
     int versionNeeded = 0;
     int rangeCode = 0;
@@ -172,7 +166,7 @@ int ApplySignalSettingsToDevice(CDeviceSettingOps& ops, CLogFileHolder* log, int
             return 0;
         ReadLiveConfigByte(record, 0);
         const CFileStruct_RangeRecord* range = detail ? detail->Range() : nullptr;
-        const bool psi = unit == kUnitPsi;
+        const bool psi = unit == UnitCode::Psi;
         const float maximum = range ? range->Max() : 0.0f;
         if (range && maximum > (psi ? 65.5f : 5.0f))
         {
@@ -198,7 +192,7 @@ int ApplySignalSettingsToDevice(CDeviceSettingOps& ops, CLogFileHolder* log, int
             return 0;
         ReadLiveConfigByte(record, 0);
         const bool celsius = ShowsCelsius(record->ConfigByte());
-        if (!((unit == kUnitFahrenheit && celsius) || (unit == kUnitCelsius && !celsius)))
+        if (!((unit == UnitCode::Fahrenheit && celsius) || (unit == UnitCode::Celsius && !celsius)))
             return 1;
         versionNeeded = 2;
         break;
@@ -221,7 +215,7 @@ int ApplySignalSettingsToDevice(CDeviceSettingOps& ops, CLogFileHolder* log, int
 
     if (kind == 5)
     {
-        const bool wantCelsius = unit == kUnitCelsius;
+        const bool wantCelsius = unit == UnitCode::Celsius;
         const std::uint8_t command = wantCelsius ? '4' : '3';
         SendOneShotCommand(record, &command, 1);
         ReadLiveConfigByte(record, 1);

@@ -11,27 +11,6 @@
 namespace
 {
 
-// Parameter kinds with lists of their own.
-constexpr int kKindAfr = 2;
-constexpr int kKindRpm = 3;
-constexpr int kKindBoost = 4;
-constexpr int kKindEgt = 5;
-constexpr int kKindTps = 6;
-constexpr int kKindUser1 = 7;
-constexpr int kKindUser2 = 8;
-
-// Unit codes.
-constexpr int kUnitAfr = 1;
-constexpr int kUnitLambda = 2;
-constexpr int kUnitCelsius = 3;
-constexpr int kUnitFahrenheit = 4;
-constexpr int kUnitRpm = 5;
-constexpr int kUnitPsi = 6;
-constexpr int kUnitBar = 7;
-constexpr int kUnitVolts = 10;
-constexpr int kUnitPercent = 11;
-constexpr int kUnitKpa = 13;
-
 // Conversion flag bits of a render detail.
 constexpr std::int32_t kFlagCustom = 2;
 constexpr std::int32_t kFlagScale = 4;
@@ -81,14 +60,14 @@ bool IsPlain(std::int32_t flags, float scaleFactor)
 // The entry to select in the user list of kinds 7 and 8.
 int ChooseUserListEntry(RangeListEditorState& state, int unitCode)
 {
-    if (state.kind == kKindUser2 && state.input2Preset == -1)
+    if (state.kind == ParameterKind::UserInput2 && state.input2Preset == -1)
     {
         if (state.readInput2Preset)
             state.input2Preset = state.readInput2Preset();
         if (unitCode == 0)
         {
             const int position = RangeEntryForInput2Preset(state.input2Preset) + 1;
-            unitCode = position > 0 ? UnitForRangeEntry(position) : kUnitVolts;
+            unitCode = position > 0 ? UnitForRangeEntry(position) : UnitCode::Volts;
         }
     }
 
@@ -98,11 +77,12 @@ int ChooseUserListEntry(RangeListEditorState& state, int unitCode)
     const bool plain = record && IsPlain(flags, record->ScaleFactor());
     const float rangeMax = record && record->Range() ? record->Range()->Max() : 0.0f;
 
-    const int storedCode = state.kind == kKindUser1 ? state.sensorCode : state.input2Preset;
+    const int storedCode =
+        state.kind == ParameterKind::UserInput1 ? state.sensorCode : state.input2Preset;
     if (storedCode != -1)
     {
         int position = 0;
-        if (state.kind == kKindUser1)
+        if (state.kind == ParameterKind::UserInput1)
         {
             const int index = storedCode - 4;
             position = (index >= 0 && index <= 15 ? RangeEntryForSensorCode(index) : -1) + 1;
@@ -111,7 +91,7 @@ int ChooseUserListEntry(RangeListEditorState& state, int unitCode)
         {
             position = RangeEntryForInput2Preset(storedCode) + 1;
         }
-        if (unitCode == kUnitVolts)
+        if (unitCode == UnitCode::Volts)
         {
             if (plain && rangeMax == 20.0f)
                 position = 16;
@@ -131,7 +111,7 @@ int ChooseUserListEntry(RangeListEditorState& state, int unitCode)
             std::span<const std::uint8_t>(remap->FixedPart(), remap->GetFixedSize()));
         position = preset >= 0 ? preset + 2 : -1;
     }
-    if (state.kind == kKindUser2)
+    if (state.kind == ParameterKind::UserInput2)
         return 0;
     if (position == -1)
         position = plain ? 1 : 0;
@@ -170,29 +150,29 @@ int UnitForRangeEntry(int position)
     case 2:
     case 3:
     case 4:
-        return kUnitPsi;
+        return UnitCode::Psi;
     case 5:
     case 6:
     case 7:
-        return kUnitBar;
+        return UnitCode::Bar;
     case 8:
     case 10:
     case 12:
-        return kUnitCelsius;
+        return UnitCode::Celsius;
     case 9:
     case 11:
     case 13:
-        return kUnitFahrenheit;
+        return UnitCode::Fahrenheit;
     case 14:
-        return kUnitAfr;
+        return UnitCode::Afr;
     case 15:
-        return kUnitLambda;
+        return UnitCode::Lambda;
     case 17:
     case 18:
     case 19:
-        return kUnitKpa;
+        return UnitCode::Kpa350;
     default:
-        return kUnitVolts;
+        return UnitCode::Volts;
     }
 }
 
@@ -267,55 +247,55 @@ RangeUnit RangeCodeToUnit(int kind, int rangeCode, int rangeSelection)
     const int c = rangeCode;
     switch (kind)
     {
-    case kKindAfr:
-        r.unitCode = rangeSelection == 0 ? kUnitAfr : kUnitLambda;
+    case ParameterKind::Afr:
+        r.unitCode = rangeSelection == 0 ? UnitCode::Afr : UnitCode::Lambda;
         break;
-    case kKindRpm:
-        r.unitCode = kUnitRpm;
+    case ParameterKind::Rpm:
+        r.unitCode = UnitCode::Rpm;
         if (c >= 4 && c <= 6)
             r.variant = c - 4;
         break;
-    case kKindBoost:
+    case ParameterKind::Boost:
         if (c >= 7 && c <= 9)
         {
-            r.unitCode = kUnitPsi;
+            r.unitCode = UnitCode::Psi;
             r.variant = c - 7;
         }
         else if (c >= 10 && c <= 12)
         {
-            r.unitCode = kUnitBar;
+            r.unitCode = UnitCode::Bar;
             r.variant = c - 10;
         }
         else
         {
-            r.unitCode = kUnitPsi;
+            r.unitCode = UnitCode::Psi;
         }
         break;
-    case kKindEgt:
-        r.unitCode = rangeSelection == 0 ? kUnitFahrenheit : kUnitCelsius;
+    case ParameterKind::Egt:
+        r.unitCode = rangeSelection == 0 ? UnitCode::Fahrenheit : UnitCode::Celsius;
         break;
-    case kKindTps:
-        r.unitCode = kUnitPercent;
+    case ParameterKind::Tps:
+        r.unitCode = UnitCode::Percent;
         break;
-    case kKindUser1:
-    case kKindUser2:
+    case ParameterKind::UserInput1:
+    case ParameterKind::UserInput2:
         if (c == 15)
         {
-            r.unitCode = kUnitVolts;
+            r.unitCode = UnitCode::Volts;
         }
         else if (c >= 7 && c <= 9)
         {
-            r.unitCode = kUnitPsi;
+            r.unitCode = UnitCode::Psi;
             r.variant = c - 7;
         }
         else if (c >= 10 && c <= 12)
         {
-            r.unitCode = kUnitBar;
+            r.unitCode = UnitCode::Bar;
             r.variant = c - 10;
         }
         else
         {
-            r.unitCode = rangeSelection > 0 ? UnitForRangeEntry(rangeSelection) : kUnitVolts;
+            r.unitCode = rangeSelection > 0 ? UnitForRangeEntry(rangeSelection) : UnitCode::Volts;
         }
         break;
     default:
@@ -376,24 +356,26 @@ std::vector<RangeListEntry> BuildRangeList(int kind, bool signalEditorFlag)
     }();
 
     std::vector<RangeListEntry> entries;
-    if (kind == kKindAfr || ((kind == kKindUser1 || kind == kKindUser2) && signalEditorFlag))
+    if (kind == ParameterKind::Afr ||
+        ((kind == ParameterKind::UserInput1 || kind == ParameterKind::UserInput2) &&
+         signalEditorFlag))
         entries = EntriesOfCodes(afr);
-    else if (kind == kKindRpm)
+    else if (kind == ParameterKind::Rpm)
         entries = EntriesOfCodes(rpm);
-    else if (kind == kKindBoost)
+    else if (kind == ParameterKind::Boost)
         entries = EntriesOfCodes(boost);
-    else if (kind == kKindEgt)
+    else if (kind == ParameterKind::Egt)
         entries = EntriesOfCodes(egt);
-    else if (kind == kKindTps)
+    else if (kind == ParameterKind::Tps)
         entries = EntriesOfCodes(tps);
-    else if (kind == kKindUser1 || kind == kKindUser2)
+    else if (kind == ParameterKind::UserInput1 || kind == ParameterKind::UserInput2)
         entries = EntriesOfCodes(user);
     else
         entries = EntriesOfCodes(general);
 
     for (std::size_t i = 0; i < entries.size(); ++i)
     {
-        const bool temperatureSensor = kind == kKindUser1 && i >= 8 && i <= 13;
+        const bool temperatureSensor = kind == ParameterKind::UserInput1 && i >= 8 && i <= 13;
         if (temperatureSensor || i == kMarkedPosition)
             entries[i].text += " *";
     }
@@ -414,23 +396,24 @@ RangeListFill FillRangeList(RangeListEditorState& state,
     if (selectedSourceLine && IsSecondSensorSourceLine(*selectedSourceLine))
     {
         state.signalEditorFlag = true;
-        state.kind = kKindAfr;
+        state.kind = ParameterKind::Afr;
     }
 
     RangeListFill fill;
     fill.entries = BuildRangeList(state.kind, state.signalEditorFlag);
 
-    const bool userKind = state.kind == kKindUser1 || state.kind == kKindUser2;
+    const bool userKind =
+        state.kind == ParameterKind::UserInput1 || state.kind == ParameterKind::UserInput2;
     int position = 0;
-    if (state.kind == kKindAfr || (userKind && state.signalEditorFlag))
-        position = unitCode == kUnitLambda ? 1 : 0;
-    else if (state.kind == kKindRpm)
+    if (state.kind == ParameterKind::Afr || (userKind && state.signalEditorFlag))
+        position = unitCode == UnitCode::Lambda ? 1 : 0;
+    else if (state.kind == ParameterKind::Rpm)
         position = variant;
-    else if (state.kind == kKindBoost)
-        position = unitCode == kUnitPsi ? variant : variant + 3;
-    else if (state.kind == kKindEgt)
-        position = unitCode == kUnitFahrenheit ? 0 : 1;
-    else if (state.kind == kKindTps)
+    else if (state.kind == ParameterKind::Boost)
+        position = unitCode == UnitCode::Psi ? variant : variant + 3;
+    else if (state.kind == ParameterKind::Egt)
+        position = unitCode == UnitCode::Fahrenheit ? 0 : 1;
+    else if (state.kind == ParameterKind::Tps)
         position = 0;
     else if (userKind)
         position = ChooseUserListEntry(state, unitCode);
@@ -445,13 +428,13 @@ RangeListFill FillRangeList(RangeListEditorState& state,
 int FindRangeEntry(RangeListEditorState& state, const std::vector<RangeListEntry>& entries,
                    int unitCode, int variant)
 {
-    if (state.signalEditorFlag && state.kind == kKindUser2)
-        state.kind = kKindAfr;
-    if (state.sourceIsType11 && state.kind == kKindAfr && unitCode != kUnitLambda)
+    if (state.signalEditorFlag && state.kind == ParameterKind::UserInput2)
+        state.kind = ParameterKind::Afr;
+    if (state.sourceIsType11 && state.kind == ParameterKind::Afr && unitCode != UnitCode::Lambda)
     {
-        unitCode = kUnitAfr;
+        unitCode = UnitCode::Afr;
         if (state.sourceRecord)
-            state.sourceRecord->SetUnitCode(kUnitAfr);
+            state.sourceRecord->SetUnitCode(UnitCode::Afr);
     }
     const int wanted = RangeCodeForUnit(unitCode, variant);
     for (std::size_t i = 0; i < entries.size(); ++i)
@@ -475,9 +458,9 @@ RangeSelection ReadRangeSelection(int kind, const std::vector<RangeListEntry>& e
 
 unsigned GetRangeHint(int kind, int selection)
 {
-    if (kind == kKindUser2)
+    if (kind == ParameterKind::UserInput2)
         return selection == 16 ? res::StringId(22606) : 0;
-    if (kind != kKindUser1)
+    if (kind != ParameterKind::UserInput1)
         return 0;
     if (selection < 0)
         return res::StringId(22603);

@@ -19,21 +19,6 @@
 namespace
 {
 
-constexpr int kKindAfr = 2;
-constexpr int kKindRpm = 3;
-constexpr int kKindBoost = 4;
-constexpr int kKindEgt = 5;
-constexpr int kKindTps = 6;
-constexpr int kKindUser1 = 7;
-constexpr int kKindUser2 = 8;
-
-constexpr int kUnitAfr = 1;
-constexpr int kUnitLambda = 2;
-constexpr int kUnitCelsius = 3;
-constexpr int kUnitFahrenheit = 4;
-constexpr int kUnitPsi = 6;
-constexpr int kUnitMmHg = 9;
-
 constexpr std::int32_t kFlagAutoSpan = 0x1;
 constexpr std::int32_t kFlagReMap = 0x2;
 constexpr std::int32_t kFlagScale = 0x4;
@@ -117,7 +102,7 @@ void WriteReMapPreset(CFileStruct_ReMapRecord& remap, int preset)
 
 bool IsUserKind(int kind)
 {
-    return kind < kKindAfr || kind > kKindTps;
+    return kind < ParameterKind::Afr || kind > ParameterKind::Tps;
 }
 
 int GetRangeVariant(const CFileStruct_RenderDetailRecord* record, int kind, int unitCode)
@@ -125,11 +110,11 @@ int GetRangeVariant(const CFileStruct_RenderDetailRecord* record, int kind, int 
     if (!record || !record->Range())
         return 0;
     const float maximum = record->Range()->Max();
-    if (kind == kKindRpm)
+    if (kind == ParameterKind::Rpm)
         return maximum >= 20000.0f ? 2 : (maximum >= 12000.0f ? 1 : 0);
-    if (kind == kKindBoost)
+    if (kind == ParameterKind::Boost)
     {
-        if (unitCode == kUnitPsi)
+        if (unitCode == UnitCode::Psi)
             return maximum > 65.5f ? 2 : (maximum > 40.1f ? 1 : 0);
         return maximum > 5.0f ? 2 : (maximum > 2.5f ? 1 : 0);
     }
@@ -225,19 +210,19 @@ DataSourceList BuildDataSourceList(const CFileStruct_FileHeader* log,
 int EditorKind(int parameterKind, bool signalEditorFlag)
 {
     int kind = parameterKind;
-    if (kind == kKindUser2 && signalEditorFlag)
-        kind = kKindAfr;
+    if (kind == ParameterKind::UserInput2 && signalEditorFlag)
+        kind = ParameterKind::Afr;
     return FoldParameterKind(kind);
 }
 
 int ApplyType11UnitRule(bool sourceIsType11, int kind, int unitCode,
                         CFileStruct_RenderDetailRecord* record)
 {
-    if (sourceIsType11 && kind == kKindAfr && unitCode != kUnitLambda)
+    if (sourceIsType11 && kind == ParameterKind::Afr && unitCode != UnitCode::Lambda)
     {
-        unitCode = kUnitAfr;
+        unitCode = UnitCode::Afr;
         if (record)
-            record->SetUnitCode(kUnitAfr);
+            record->SetUnitCode(UnitCode::Afr);
     }
     return unitCode;
 }
@@ -255,7 +240,7 @@ EditorSource ResolveEditorSource(const CFileStruct_FileHeader* log, int paramete
     }
     else
     {
-        source.kind = kKindAfr;
+        source.kind = ParameterKind::Afr;
         source.record = edited;
     }
     source.kind = EditorKind(source.kind, signalEditorFlag);
@@ -269,7 +254,7 @@ int ReadInput2PresetNumber(const CFileStruct_FileHeader* log, int parameterId,
                            bool signalEditorFlag, const ConfigBlockReader& readConfigBlock)
 {
     const CFileStruct_ParameterRecord* parameter = FindParameter(log, parameterId);
-    if (!parameter || EditorKind(parameter->Kind(), signalEditorFlag) != kKindUser2)
+    if (!parameter || EditorKind(parameter->Kind(), signalEditorFlag) != ParameterKind::UserInput2)
         return -1;
     CFileStruct_DeviceRecord* device = nullptr;
     if (!Devices(log)->FindDeviceByParameterId(static_cast<std::uint16_t>(parameterId), &device) ||
@@ -306,21 +291,21 @@ std::string FormatRangeValue(float value, int decimalsNegative, int decimalsPosi
 std::string MultiplierText(const CFileStruct_RenderDetailRecord& record, int kind)
 {
     const float factor = record.ScaleFactor();
-    if (kind == kKindRpm)
+    if (kind == ParameterKind::Rpm)
         return Fixed2(CylindersForRpmScaleFactor(factor));
     return Fixed2(std::isfinite(factor) ? factor : 0.0f);
 }
 
 std::string ResetMultiplierText(int kind)
 {
-    return Fixed2(kind == kKindRpm ? 4.0f : 1.0f);
+    return Fixed2(kind == ParameterKind::Rpm ? 4.0f : 1.0f);
 }
 
 int ResetSmoothingPosition(int kind)
 {
-    if (kind == kKindRpm)
+    if (kind == ParameterKind::Rpm)
         return 10;
-    if (kind == kKindAfr)
+    if (kind == ParameterKind::Afr)
         return 3;
     return 0;
 }
@@ -328,8 +313,8 @@ int ResetSmoothingPosition(int kind)
 int LoadEditorControls(CFileStruct_RenderDetailRecord* record, EditorContext& context,
                        ConversionCopy& copy, EditorControlValues& out)
 {
-    if (context.kind == kKindUser2 && context.signalEditorFlag)
-        context.kind = kKindAfr;
+    if (context.kind == ParameterKind::UserInput2 && context.signalEditorFlag)
+        context.kind = ParameterKind::Afr;
     const int kind = context.kind;
     context.unitCode = ApplyType11UnitRule(context.sourceIsType11, kind, context.unitCode, record);
     if (!record)
@@ -370,13 +355,13 @@ int LoadEditorControls(CFileStruct_RenderDetailRecord* record, EditorContext& co
     if (out.multiplierSet)
         out.multiplierText = MultiplierText(*record, kind);
 
-    out.throttleEnabled = kind == kKindTps;
-    out.throttleChecked = kind == kKindTps && (flags & kFlagAutoSpan);
+    out.throttleEnabled = kind == ParameterKind::Tps;
+    out.throttleChecked = kind == ParameterKind::Tps && (flags & kFlagAutoSpan);
 
     if (context.sameSource)
     {
         out.unitText = Utf16ToUtf8(record->UnitName());
-        if (kind == kKindAfr && unitCode != kUnitLambda)
+        if (kind == ParameterKind::Afr && unitCode != UnitCode::Lambda)
             out.unitText = "AFR";
     }
     else
@@ -392,7 +377,7 @@ int LoadEditorControls(CFileStruct_RenderDetailRecord* record, EditorContext& co
     else
     {
         GetDefaultRange(out.displayMax, context.variant, unitCode, out.displayMin);
-        if (kind == kKindUser1 || kind == kKindUser2)
+        if (kind == ParameterKind::UserInput1 || kind == ParameterKind::UserInput2)
         {
             if (selection == kEthanolEntry && record->Range())
             {
@@ -407,7 +392,7 @@ int LoadEditorControls(CFileStruct_RenderDetailRecord* record, EditorContext& co
         out.displayMin = copy.outputMin;
         out.displayMax = copy.outputMax;
     }
-    out.rangeEditsDisabled = kind == kKindBoost;
+    out.rangeEditsDisabled = kind == ParameterKind::Boost;
 
     int negative = 2;
     int positive = 2;
@@ -441,33 +426,35 @@ std::int32_t EditorConversionFlags(const EditorInputs& in)
 {
     const int kind = in.kind;
     const int s = in.rangeSelection;
-    std::int32_t flags = kind == kKindTps && in.throttleChecked ? kFlagAutoSpan : kFlagScale;
+    std::int32_t flags =
+        kind == ParameterKind::Tps && in.throttleChecked ? kFlagAutoSpan : kFlagScale;
     const bool custom = in.customEnabled && in.customChecked;
     if (IsUserKind(kind))
     {
         if (custom)
             flags = kFlagReMap;
-        if (kind == kKindUser1)
+        if (kind == ParameterKind::UserInput1)
         {
             if (IsSensorEntry(s))
                 flags = kFlagSensorCurve;
             else if (IsReMapPresetEntry(s))
-                flags =
-                    (s == 4 || s == 7)
-                        ? kFlagReMap
-                        : kFlagReMap | (in.unitCode == kUnitPsi ? kOptionPsi : kOptionOtherUnit);
+                flags = (s == 4 || s == 7)
+                            ? kFlagReMap
+                            : kFlagReMap |
+                                  (in.unitCode == UnitCode::Psi ? kOptionPsi : kOptionOtherUnit);
         }
     }
-    if (kind != kKindUser1 && kind != kKindUser2)
+    if (kind != ParameterKind::UserInput1 && kind != ParameterKind::UserInput2)
     {
         const int u = in.unitCode;
-        if (u == kUnitLambda)
+        if (u == UnitCode::Lambda)
             flags |= kOptionLambda;
-        else if (u == kUnitCelsius && kind != kKindEgt)
+        else if (u == UnitCode::Celsius && kind != ParameterKind::Egt)
             flags |= kOptionCelsius;
-        else if (u == kUnitFahrenheit)
+        else if (u == UnitCode::Fahrenheit)
             flags |= kOptionFahrenheit;
-        else if (u >= kUnitPsi && u <= kUnitMmHg && kind == kKindBoost && s >= 3 && s <= 5)
+        else if (u >= UnitCode::Psi && u <= UnitCode::MmHg && kind == ParameterKind::Boost &&
+                 s >= 3 && s <= 5)
             flags |= kOptionVacuum;
     }
     return flags;
@@ -496,7 +483,7 @@ int ApplyEditorInputs(CFileStruct_RenderDetailRecord* record, const EditorInputs
     record->SetColors(0, in.colour);
     record->SetUnitCode(in.unitCode);
 
-    out.sensorCode = in.kind == kKindUser1 ? PresetCodeForRangeEntry(s) : -1;
+    out.sensorCode = in.kind == ParameterKind::UserInput1 ? PresetCodeForRangeEntry(s) : -1;
     if (IsSensorEntry(s))
     {
         record->SetCurveNumber(static_cast<std::int8_t>(out.sensorCode));
@@ -506,8 +493,8 @@ int ApplyEditorInputs(CFileStruct_RenderDetailRecord* record, const EditorInputs
         record->SetCurveNumber(0);
         out.sensorCode = -1;
     }
-    out.input2Preset = in.kind == kKindUser2 ? PresetCodeForRangeEntry(s) : -1;
-    if (in.kind != kKindRpm)
+    out.input2Preset = in.kind == ParameterKind::UserInput2 ? PresetCodeForRangeEntry(s) : -1;
+    if (in.kind != ParameterKind::Rpm)
         record->SetScaleFactor(in.multiplier);
 
     const bool custom = in.customEnabled && in.customChecked;
@@ -521,9 +508,9 @@ int ApplyEditorInputs(CFileStruct_RenderDetailRecord* record, const EditorInputs
             remap.SetInputMax(in.conversion.inputMax);
             remap.SetOutputMax(in.conversion.outputMax);
         }
-        if (in.kind == kKindUser1 && IsReMapPresetEntry(s))
+        if (in.kind == ParameterKind::UserInput1 && IsReMapPresetEntry(s))
             WriteReMapPreset(remap, s - 2);
-        if (in.kind == kKindUser2 && custom)
+        if (in.kind == ParameterKind::UserInput2 && custom)
             out.input2Preset = 4;
     }
     record->SetConversionFlags(EditorConversionFlags(in));

@@ -52,6 +52,38 @@ bool IsLiveDeviceType(int type);
 // ---- Parameter kinds (0-46; 46 also stands for out-of-range kinds) ----
 
 constexpr int kParameterKindUnknown = 46;
+
+// The parameter kinds that the catalogue knows.
+namespace ParameterKind
+{
+// The seven live channels of a device, in channel order.
+constexpr int Afr = 2;
+constexpr int Rpm = 3;
+constexpr int Boost = 4; // boost and vacuum
+constexpr int Egt = 5;
+constexpr int Tps = 6;
+constexpr int UserInput1 = 7;
+constexpr int UserInput2 = 8;
+// Further temperature channels; they take the EGT defaults.
+constexpr int FirstTemperature = 10;
+constexpr int LastTemperature = 17;
+// Imported signals.
+constexpr int CsvSimple = 18;
+constexpr int CsvMaxXy = 19;
+constexpr int CsvUnknown = 20;
+constexpr int Text = 21;
+constexpr int Dif = 22;
+constexpr int TrakboxData = 38;
+constexpr int TrakboxObdSensor = 39;
+constexpr int TrakboxAnalog1 = 40;
+constexpr int TrakboxAnalog2 = 41;
+constexpr int TrakboxComputed = 42;
+constexpr int GpsLongitude = 43;
+constexpr int GpsLatitude = 44;
+constexpr int GpsAltitude = 45;
+constexpr int Unknown = kParameterKindUnknown;
+} // namespace ParameterKind
+
 std::string_view GetParameterShortName(int kind);
 std::string_view GetParameterLongName(int kind);
 // The unit text of the kind; metric nonzero gives the metric text.
@@ -63,6 +95,27 @@ int GetDefaultUnitCode(int metric, int kind);
 int GetDefaultDecimals(int kind, int& decimalsPositive, int& decimalsNegative, int metric);
 
 // ---- Units (0-15; 15 also stands for out-of-range codes) ----
+
+// The unit codes of a render detail.
+namespace UnitCode
+{
+constexpr int None = 0;
+constexpr int Afr = 1;
+constexpr int Lambda = 2;
+constexpr int Celsius = 3;
+constexpr int Fahrenheit = 4;
+constexpr int Rpm = 5;
+constexpr int Psi = 6;
+constexpr int Bar = 7;
+constexpr int InHg = 8;
+constexpr int MmHg = 9;
+constexpr int Volts = 10;
+constexpr int Percent = 11;
+constexpr int Ethanol = 12; // "E%"
+constexpr int Kpa350 = 13;  // kPa, 0 .. 350, no decimals
+constexpr int Kpa500 = 14;  // kPa, 0 .. 500, two decimals
+constexpr int Unknown = 15;
+} // namespace UnitCode
 
 std::string_view GetUnitLabel(int code);
 // out = the label; psi and bar get "/" and their vacuum unit appended ("psi/inHg", "bar/mmHg").

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "logdata/Catalogue.h"
+
 class CLogFileHolder;
 
 namespace platform
@@ -17,9 +19,9 @@ class File;
 }
 
 // Parameter kinds of imported text signals, by flavour.
-constexpr std::int32_t kImportKindSimpleCsv = 18;
-constexpr std::int32_t kImportKindMaxXyCsv = 19;
-constexpr std::int32_t kImportKindPlainText = 20;
+constexpr std::int32_t kImportKindSimpleCsv = ParameterKind::CsvSimple;
+constexpr std::int32_t kImportKindMaxXyCsv = ParameterKind::CsvMaxXy;
+constexpr std::int32_t kImportKindPlainText = ParameterKind::CsvUnknown;
 
 // Reads a file line by line: the bytes up to each line feed, without the line feed and without a
 // carriage return directly before it, as UTF-8. What was read beyond a line is kept for the next

@@ -36,8 +36,6 @@ namespace
 
 constexpr int kSampleKind = 23;
 constexpr int kSampleBytes = 12;
-constexpr int kParameterKindBoost = 4;
-constexpr int kParameterKindExhaust = 5;
 constexpr int kSettingKindUnit = 7;
 constexpr int kSettingKindUnitAlt = 8;
 constexpr int kAddSignalCommand = 7301;
@@ -610,7 +608,7 @@ int CVMRView::ApplyDeviceUnits()
             continue;
         const std::int32_t config = d->ConfigByte();
         std::uint16_t id = 0xFFFF;
-        if (d->FindParameterByKind(&id, kParameterKindBoost, nullptr) && id != 0xFFFF)
+        if (d->FindParameterByKind(&id, ParameterKind::Boost, nullptr) && id != 0xFFFF)
         {
             std::int32_t range = 0;
             const std::vector<std::uint8_t>& block = d->ConfigBlock();
@@ -622,7 +620,7 @@ int CVMRView::ApplyDeviceUnits()
             ++applied;
         }
         id = 0xFFFF;
-        if (d->FindParameterByKind(&id, kParameterKindExhaust, nullptr) && id != 0xFFFF)
+        if (d->FindParameterByKind(&id, ParameterKind::Egt, nullptr) && id != 0xFFFF)
         {
             const bool alt = (config & 0x01) != 0;
             m_screenEditing->ApplySettingToControls(

@@ -36,18 +36,6 @@ namespace
 
 constexpr int kDeviceRange = 12; // base + 0..12
 
-// Display units of the catalogue that the commands apply.
-constexpr int kUnitAfr = 1;
-constexpr int kUnitLambda = 2;
-constexpr int kUnitCelsius = 3;
-constexpr int kUnitFahrenheit = 4;
-constexpr int kUnitPsi = 6;
-constexpr int kUnitBar = 7;
-constexpr int kUnitVolts = 10;
-constexpr int kUnitEthanol = 12;
-constexpr int kUnitKpa350 = 13;
-constexpr int kUnitKpa500 = 14;
-
 // One user-input-2 preset command of the device's menu: its preset, and the display that
 // follows a successful programming.
 struct Input2PresetCommand
@@ -60,10 +48,12 @@ struct Input2PresetCommand
 };
 
 constexpr Input2PresetCommand kInput2PresetCommands[] = {
-    {8001, 1, 0, kUnitVolts, 0},   {8401, 1, 1, kUnitPsi, 0},     {8451, 1, 2, kUnitBar, 0},
-    {8501, 1, 3, kUnitPsi, 1},     {8551, 1, 4, kUnitBar, 1},     {8601, 1, 5, kUnitPsi, 2},
-    {8651, 1, 6, kUnitBar, 2},     {8421, 2, 10, kUnitKpa350, 0}, {8471, 2, 10, kUnitKpa350, 0},
-    {8521, 2, 11, kUnitKpa500, 0}, {8571, 2, 11, kUnitKpa500, 0},
+    {8001, 1, 0, UnitCode::Volts, 0},   {8401, 1, 1, UnitCode::Psi, 0},
+    {8451, 1, 2, UnitCode::Bar, 0},     {8501, 1, 3, UnitCode::Psi, 1},
+    {8551, 1, 4, UnitCode::Bar, 1},     {8601, 1, 5, UnitCode::Psi, 2},
+    {8651, 1, 6, UnitCode::Bar, 2},     {8421, 2, 10, UnitCode::Kpa350, 0},
+    {8471, 2, 10, UnitCode::Kpa350, 0}, {8521, 2, 11, UnitCode::Kpa500, 0},
+    {8571, 2, 11, UnitCode::Kpa500, 0},
 };
 
 // The run-time items of the user-input-2 menu and the group-2 index each programs.
@@ -78,22 +68,22 @@ int Input2PresetUnitCode(int index)
     case 0:
     case 2:
     case 4:
-        return kUnitFahrenheit;
+        return UnitCode::Fahrenheit;
     case 1:
     case 3:
     case 5:
-        return kUnitCelsius;
+        return UnitCode::Celsius;
     case 6:
-        return kUnitAfr;
+        return UnitCode::Afr;
     case 7:
-        return kUnitLambda;
+        return UnitCode::Lambda;
     case 9:
-        return kUnitEthanol;
+        return UnitCode::Ethanol;
     case 10:
     case 11:
-        return kUnitKpa350;
+        return UnitCode::Kpa350;
     default:
-        return kUnitVolts;
+        return UnitCode::Volts;
     }
 }
 
@@ -283,7 +273,8 @@ void CVMRApp::OnDeviceDisplayUnits(int id)
             {
                 if (!m_core->batchFlag)
                     ui::MessageBoxId(2658, ui::MsgIcon::Information);
-                m_settingOps->ApplyPressureDisplay(index, bar ? kUnitBar : kUnitPsi, rangeCode);
+                m_settingOps->ApplyPressureDisplay(index, bar ? UnitCode::Bar : UnitCode::Psi,
+                                                   rangeCode);
             }
             else
             {
@@ -343,7 +334,7 @@ void CVMRApp::OnDevicePressureSensor(int base, int id)
             if (!m_lastDeviceResult)
                 return;
             m_settingOps->CheckDeviceMenuItem(command->base, 1, index);
-            m_settingOps->ApplyPressureDisplay(index, command->unit ? kUnitBar : kUnitPsi,
+            m_settingOps->ApplyPressureDisplay(index, command->unit ? UnitCode::Bar : UnitCode::Psi,
                                                command->rangeCode);
         });
 }
@@ -468,7 +459,7 @@ void CVMRApp::OnDeviceFactoryReset(int id)
                 result = byte != kConfigByteUnknown && (byte & 1) != 0 && (byte & 2) == 0;
             }
             if (record && GetView())
-                m_settingOps->ApplyPressureDisplay(index, kUnitPsi, 0);
+                m_settingOps->ApplyPressureDisplay(index, UnitCode::Psi, 0);
         }
         m_core->batchFlag = oldBatch;
         if (oldBatch)
@@ -630,7 +621,7 @@ void CVMRApp::OnInput2Option(int base, int id)
                 m_lastDeviceResult =
                     m_settingOps->SetDeviceOptions(index, 0, -1, -1, -1, -1, -1, 1, 0);
                 if (m_lastDeviceResult)
-                    m_settingOps->ApplyInput2Display(8101, index, kUnitVolts, 1);
+                    m_settingOps->ApplyInput2Display(8101, index, UnitCode::Volts, 1);
                 break;
             case 8151: // raw data off
                 m_lastDeviceResult =
