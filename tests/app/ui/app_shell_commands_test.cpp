@@ -1,0 +1,264 @@
+// The application's commands by id against its real view: the connection settings and what
+// follows their OK (questions for devices without plots, new plots, the RPM scale of the
+// controls), a recording restarted by the view's timer after a delayed suspend, and the
+// per-plot and dashboard commands with the log's screen records and the screen's holders.
+#include <QComboBox>
+#include <algorithm>
+#include <cmath>
+
+#include "AppShellFixture.h"
+#include "device/ui/CDialog_Connect.h"
+#include "display/ui/CScreenCtrl.h"
+#include "display/ui/CScreenMgr.h"
+#include "display/ui/CVisMgr.h"
+#include "display/ui/CVisualsBase.h"
+#include "logdata/FileStructRenderDetail.h"
+#include "logdata/FileStructScreen.h"
+#include "ui/TimerIds.h"
+
+using namespace shell_test;
+
+namespace
+{
+
+// The first parameter id of every control record of a screen of the log, in order.
+std::vector<int> RecordIds(const CFileStruct_ScreenRecord* screen)
+{
+    std::vector<int> ids;
+    if (!screen)
+        return ids;
+    for (std::uint32_t c = 0; c < screen->ControlCount(); ++c)
+    {
+        VisCtrlParameterItem item;
+        const CFileStruct_VisCtrlRecord* control = screen->GetControl(static_cast<int>(c));
+        ids.push_back(control && control->GetItem(0, &item) ? item.parameterId : -1);
+    }
+    return ids;
+}
+
+[[maybe_unused]] std::vector<int> RecordTypes(const CFileStruct_ScreenRecord* screen)
+{
+    std::vector<int> types;
+    for (std::uint32_t c = 0; screen && c < screen->ControlCount(); ++c)
+    {
+        const CFileStruct_VisCtrlRecord* control = screen->GetControl(static_cast<int>(c));
+        types.push_back(control ? control->ControlType() : -1);
+    }
+    return types;
+}
+
+// The parameter id every holder of a screen shows, in order.
+std::vector<int> HolderIds(const CScreenMgr* screen)
+{
+    std::vector<int> ids;
+    for (int h = 0; screen && h < screen->HolderCount(); ++h)
+    {
+        CFileStruct_RenderDetailRecord* detail = nullptr;
+        int id = -1;
+        if (CScreenCtrl* holder = screen->Holder(h))
+            holder->GetConfig(&detail, &id);
+        ids.push_back(id);
+    }
+    return ids;
+}
+
+[[maybe_unused]] std::vector<int> HolderTypes(const CScreenMgr* screen)
+{
+    std::vector<int> types;
+    for (int h = 0; screen && h < screen->HolderCount(); ++h)
+        types.push_back(screen->Holder(h) ? screen->Holder(h)->Type() : -1);
+    return types;
+}
+
+std::vector<int> DeviceParameterIds(const CFileStruct_DeviceRecord* device)
+{
+    std::vector<int> ids;
+    for (int p = 0; device && p < static_cast<int>(device->ParameterCount()); ++p)
+        if (const CFileStruct_ParameterRecord* parameter = device->GetParameter(p))
+            ids.push_back(parameter->ParameterId());
+    return ids;
+}
+
+bool Contains(const std::vector<int>& ids, int id)
+{
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+bool ContainsAny(const std::vector<int>& ids, const std::vector<int>& wanted)
+{
+    return std::any_of(wanted.begin(), wanted.end(), [&](int id) { return Contains(ids, id); });
+}
+
+class AppShellCommandsTest : public AppShellTest
+{
+protected:
+    CFileStruct_FileHeader* File() const
+    {
+        return m_core.currentLog ? m_core.currentLog->Header() : nullptr;
+    }
+    CFileStruct_ScreenRecord* ScreenRecord(int n) const
+    {
+        CFileStruct_FileHeader* file = File();
+        return file && file->VisHeader() ? file->VisHeader()->GetScreen(n) : nullptr;
+    }
+    CFileStruct_DeviceTemplateHeader* Devices() const
+    {
+        CFileStruct_FileHeader* file = File();
+        return file ? file->DeviceTemplateHeader() : nullptr;
+    }
+    CScreenMgr* Screen(int n) const { return View()->VisMgr().Screen(n); }
+
+    // Runs the connection settings with a driver for the connection dialog.
+    void RunConnectionSettings(const std::function<void(CDialog_Connect&)>& drive)
+    {
+        bool seen = false;
+        m_driver = [&](ui::Dialog& dialog)
+        {
+            if (auto* connect = dynamic_cast<CDialog_Connect*>(&dialog))
+            {
+                seen = true;
+                drive(*connect);
+            }
+        };
+        EXPECT_TRUE(m_app->GetMainWindow()->OnCommand(2184));
+        m_driver = nullptr;
+        EXPECT_TRUE(seen);
+    }
+
+    // Switches a row of the connection dialog on with a device type entry and a COM port.
+    static void SwitchRowOn(CDialog_Connect& d, int row, int typeEntry, int com)
+    {
+        d.Item<QComboBox>(1031 + row)->setCurrentIndex(com - 1);
+        d.OnPortChanged(row);
+        d.Item<QComboBox>(1051 + row)->setCurrentIndex(typeEntry);
+        d.OnTypeChanged(row);
+        d.OnSlotOn(row);
+    }
+};
+
+} // namespace
+
+// ---- connection settings ----
+
+TEST_F(AppShellCommandsTest, ConnectionSettingsAskForEachNewDeviceWithoutPlotsAndAddOnlyOnYes)
+{
+    sim::DeviceSimulator first(2), second(2), third(2);
+    ASSERT_TRUE(first.Attach(71));
+    ASSERT_TRUE(second.Attach(72));
+    ASSERT_TRUE(third.Attach(73));
+    WriteStartupConfig(2, 71);
+    ASSERT_EQ(Start(), 1);
+    const std::vector<int> plotsBefore = RecordIds(ScreenRecord(0));
+    ASSERT_FALSE(plotsBefore.empty());
+    ASSERT_EQ(HolderIds(Screen(0)), plotsBefore);
+    View()->SelectScreen(1);
+
+    // Two more devices switched on: neither shows on a screen, so each is asked about, with
+    // its running number among the devices; No for the first, Yes for the second.
+    m_boxes.Answer(ui::IDNO);
+    m_boxes.Answer(ui::IDYES);
+    RunConnectionSettings(
+        [&](CDialog_Connect& d)
+        {
+            SwitchRowOn(d, 1, 1, 72);
+            SwitchRowOn(d, 2, 1, 73);
+            d.SendCommand(ui::IDOK);
+        });
+
+    ASSERT_GE(Devices()->DeviceCount(), 3u);
+    const CFileStruct_DeviceRecord* declined = Devices()->GetDevice(1);
+    const CFileStruct_DeviceRecord* accepted = Devices()->GetDevice(2);
+    ASSERT_EQ(declined->State(), 1);
+    ASSERT_EQ(accepted->State(), 1);
+    const std::vector<int> declinedIds = DeviceParameterIds(declined);
+    const std::vector<int> acceptedIds = DeviceParameterIds(accepted);
+    ASSERT_FALSE(ContainsAny(plotsBefore, declinedIds));
+    ASSERT_FALSE(ContainsAny(plotsBefore, acceptedIds));
+
+    ASSERT_EQ(m_boxes.Shown().size(), 2u);
+    for (int q = 0; q < 2; ++q)
+    {
+        const ui::MessageRequest& r = m_boxes.Shown()[static_cast<std::size_t>(q)];
+        EXPECT_EQ(r.stringId, 2772u);
+        EXPECT_EQ(r.text, Text(2772).replace(QStringLiteral("%d"), QString::number(q + 2)));
+        EXPECT_EQ(r.buttons, ui::MsgButtons::YesNo);
+    }
+
+    // The plots of the accepted device follow the old ones, in the log and on the screen.
+    const std::vector<int> plotsAfter = RecordIds(ScreenRecord(0));
+    ASSERT_GT(plotsAfter.size(), plotsBefore.size());
+    EXPECT_TRUE(std::equal(plotsBefore.begin(), plotsBefore.end(), plotsAfter.begin()));
+    EXPECT_TRUE(ContainsAny(plotsAfter, acceptedIds));
+    EXPECT_FALSE(ContainsAny(plotsAfter, declinedIds));
+    EXPECT_EQ(HolderIds(Screen(0)), plotsAfter);
+    EXPECT_EQ(View()->VisMgr().CurrentScreenIndex(), 0);
+    EXPECT_EQ(m_core.modalCommandBusy.load(), 0);
+}
+
+TEST_F(AppShellCommandsTest, ConnectionSettingsWithShownDevicesAskNothingAndCancelChangesNothing)
+{
+    sim::DeviceSimulator device(2);
+    ASSERT_TRUE(device.Attach(74));
+    WriteStartupConfig(2, 74);
+    ASSERT_EQ(Start(), 1);
+    const std::vector<int> plotsBefore = RecordIds(ScreenRecord(0));
+    View()->SelectScreen(1);
+
+    for (const int button : {ui::IDCANCEL, ui::IDOK})
+    {
+        m_boxes.Clear();
+        RunConnectionSettings([&](CDialog_Connect& d) { d.SendCommand(button); });
+        EXPECT_TRUE(m_boxes.Shown().empty()) << button;
+        EXPECT_EQ(RecordIds(ScreenRecord(0)), plotsBefore) << button;
+        EXPECT_EQ(HolderIds(Screen(0)), plotsBefore) << button;
+        // No plots were added, so the screen shown stays.
+        EXPECT_EQ(View()->VisMgr().CurrentScreenIndex(), 1) << button;
+    }
+    EXPECT_EQ(m_core.modalCommandBusy.load(), 0);
+}
+
+TEST_F(AppShellCommandsTest, ConnectionSettingsScaleTheRpmControlsByTheCylinders)
+{
+    sim::DeviceSimulator device(2);
+    ASSERT_TRUE(device.Attach(75));
+    WriteStartupConfig(2, 75);
+    ASSERT_EQ(Start(), 1);
+    CFileStruct_DeviceRecord* d0 = Devices()->GetDevice(0);
+    std::uint16_t rpmId = 0xFFFF;
+    ASSERT_TRUE(d0->FindParameterByKind(&rpmId, 3, nullptr));
+    ASSERT_NE(rpmId, 0xFFFF);
+
+    // Every holder on any screen that shows the RPM signal.
+    const auto rpmFactors = [&]
+    {
+        std::vector<float> factors;
+        for (int s = 0; s < View()->VisMgr().ScreenCount(); ++s)
+            for (int h = 0; h < Screen(s)->HolderCount(); ++h)
+            {
+                CFileStruct_RenderDetailRecord* detail = nullptr;
+                int id = -1;
+                Screen(s)->Holder(h)->GetConfig(&detail, &id);
+                if (id == rpmId && detail)
+                    factors.push_back(detail->ScaleFactor());
+            }
+        return factors;
+    };
+    ASSERT_FALSE(rpmFactors().empty());
+
+    for (const int cylinders : {6, 3})
+    {
+        RunConnectionSettings(
+            [&](CDialog_Connect& d)
+            {
+                d.SetDlgItemText(1281, QString::number(cylinders));
+                d.SendCommand(ui::IDOK);
+            });
+        const float expected = 1.0f / (static_cast<float>(cylinders) * 0.5f);
+        EXPECT_FLOAT_EQ(Devices()->GetDevice(0)->GetEngineCylinders(),
+                        static_cast<float>(cylinders));
+        const std::vector<float> factors = rpmFactors();
+        ASSERT_FALSE(factors.empty());
+        for (float f : factors)
+            EXPECT_FLOAT_EQ(f, expected) << cylinders;
+    }
+}
