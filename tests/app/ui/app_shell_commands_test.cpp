@@ -7,11 +7,14 @@
 #include <cmath>
 
 #include "AppShellFixture.h"
+#include "app/ui/CDialog_Comment.h"
+#include "app/ui/CDialog_StartupNotice.h"
 #include "device/ui/CDialog_Connect.h"
 #include "display/ui/CScreenCtrl.h"
 #include "display/ui/CScreenMgr.h"
 #include "display/ui/CVisMgr.h"
 #include "display/ui/CVisualsBase.h"
+#include "logdata/FileStructDataHeader.h"
 #include "logdata/FileStructRenderDetail.h"
 #include "logdata/FileStructScreen.h"
 #include "ui/TimerIds.h"
@@ -261,4 +264,100 @@ TEST_F(AppShellCommandsTest, ConnectionSettingsScaleTheRpmControlsByTheCylinders
         for (float f : factors)
             EXPECT_FLOAT_EQ(f, expected) << cylinders;
     }
+}
+
+// ---- a suspend guard with a delay ----
+
+TEST_F(AppShellCommandsTest, FileCommentStopsTheRecordingAndTheViewsTimerRestartsItLater)
+{
+    sim::DeviceSimulator device(2);
+    ASSERT_TRUE(device.Attach(76));
+    WriteStartupConfig(2, 76);
+    ASSERT_EQ(Start(), 1);
+    CMainFrame* frame = m_app->GetMainWindow();
+    ASSERT_TRUE(frame->OnCommand(2344));
+    ASSERT_TRUE(Recording());
+
+    bool recordingInDialog = true;
+    m_driver = [&](ui::Dialog& dialog)
+    {
+        if (dynamic_cast<CDialog_Comment*>(&dialog))
+        {
+            recordingInDialog = Recording();
+            dialog.SetDlgItemText(3341, QStringLiteral("Probefahrt"));
+            dialog.SendCommand(ui::IDOK);
+        }
+    };
+    EXPECT_TRUE(frame->OnCommand(2202));
+    m_driver = nullptr;
+    EXPECT_FALSE(recordingInDialog);
+    const CFileStruct_DataHeader* data = File()->DataHeader();
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->Comment(), u"Probefahrt");
+    EXPECT_EQ(m_core.modalCommandBusy.load(), 0);
+
+    // The guard left the restart to the view's one-shot timer: still stopped now.
+    EXPECT_FALSE(Recording());
+    EXPECT_EQ(View()->Timers().Period(ui::kTimerViewRestartRecord), 1000);
+    EXPECT_TRUE(WaitFor([&] { return Recording(); }));
+    EXPECT_FALSE(View()->Timers().IsRunning(ui::kTimerViewRestartRecord));
+    const std::uint32_t rows = View()->SampleTable().GetRowCount();
+    EXPECT_TRUE(WaitFor([&] { return View()->SampleTable().GetRowCount() > rows + 3; }));
+}
+
+TEST_F(AppShellCommandsTest, DelayedRestartLeavesARecordingThatWasStartedMeanwhileRunning)
+{
+    sim::DeviceSimulator device(2);
+    ASSERT_TRUE(device.Attach(77));
+    WriteStartupConfig(2, 77);
+    ASSERT_EQ(Start(), 1);
+    CMainFrame* frame = m_app->GetMainWindow();
+    ASSERT_TRUE(frame->OnCommand(2344));
+    ASSERT_TRUE(Recording());
+
+    m_driver = [](ui::Dialog& dialog)
+    {
+        if (dynamic_cast<CDialog_Comment*>(&dialog))
+            dialog.SendCommand(ui::IDCANCEL);
+    };
+    EXPECT_TRUE(frame->OnCommand(2202));
+    m_driver = nullptr;
+    ASSERT_FALSE(Recording());
+    ASSERT_TRUE(View()->Timers().IsRunning(ui::kTimerViewRestartRecord));
+
+    // Started again by hand before the timer fires; the timer must not toggle it off.
+    EXPECT_TRUE(frame->OnCommand(2346));
+    ASSERT_TRUE(Recording());
+    EXPECT_TRUE(WaitFor([&] { return !View()->Timers().IsRunning(ui::kTimerViewRestartRecord); }));
+    EXPECT_TRUE(Recording());
+    const std::uint32_t rows = View()->SampleTable().GetRowCount();
+    EXPECT_TRUE(WaitFor([&] { return View()->SampleTable().GetRowCount() > rows + 3; }));
+    EXPECT_TRUE(Recording());
+}
+
+TEST_F(AppShellCommandsTest, ClosingTheStartupNoticeRestartsTheQuickstartRecordingAfterADelay)
+{
+    sim::DeviceSimulator device(2);
+    ASSERT_TRUE(device.Attach(78));
+    WriteStartupConfig(2, 78);
+    m_prefs["Quickstart"] = "1";
+    m_prefs["ShowWarmUpWarning"] = "1";
+    bool noticeShown = false;
+    bool recordingInNotice = true;
+    m_driver = [&](ui::Dialog& dialog)
+    {
+        if (dynamic_cast<CDialog_StartupNotice*>(&dialog))
+        {
+            noticeShown = true;
+            recordingInNotice = Recording();
+            dialog.SendCommand(ui::IDOK);
+        }
+    };
+    ASSERT_EQ(Start(), 1);
+    ASSERT_TRUE(Recording());
+    ASSERT_TRUE(WaitFor([&] { return noticeShown; }));
+    m_driver = nullptr;
+    EXPECT_FALSE(recordingInNotice);
+    EXPECT_TRUE(View()->Timers().IsRunning(ui::kTimerViewRestartRecord) || Recording());
+    EXPECT_TRUE(WaitFor([&] { return Recording(); }));
 }
