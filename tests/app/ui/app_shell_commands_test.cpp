@@ -10,6 +10,7 @@
 #include "app/ui/CDialog_Comment.h"
 #include "app/ui/CDialog_StartupNotice.h"
 #include "device/ui/CDialog_Connect.h"
+#include "display/ui/CDialog_Visuals_Editor.h"
 #include "display/ui/CScreenCtrl.h"
 #include "display/ui/CScreenMgr.h"
 #include "display/ui/CVisMgr.h"
@@ -39,7 +40,7 @@ std::vector<int> RecordIds(const CFileStruct_ScreenRecord* screen)
     return ids;
 }
 
-[[maybe_unused]] std::vector<int> RecordTypes(const CFileStruct_ScreenRecord* screen)
+std::vector<int> RecordTypes(const CFileStruct_ScreenRecord* screen)
 {
     std::vector<int> types;
     for (std::uint32_t c = 0; screen && c < screen->ControlCount(); ++c)
@@ -65,7 +66,7 @@ std::vector<int> HolderIds(const CScreenMgr* screen)
     return ids;
 }
 
-[[maybe_unused]] std::vector<int> HolderTypes(const CScreenMgr* screen)
+std::vector<int> HolderTypes(const CScreenMgr* screen)
 {
     std::vector<int> types;
     for (int h = 0; screen && h < screen->HolderCount(); ++h)
@@ -360,4 +361,161 @@ TEST_F(AppShellCommandsTest, ClosingTheStartupNoticeRestartsTheQuickstartRecordi
     EXPECT_FALSE(recordingInNotice);
     EXPECT_TRUE(View()->Timers().IsRunning(ui::kTimerViewRestartRecord) || Recording());
     EXPECT_TRUE(WaitFor([&] { return Recording(); }));
+}
+
+// ---- per-plot and dashboard commands ----
+
+TEST_F(AppShellCommandsTest, PlotTypeCommandsChangeOneControlOfThePlotScreen)
+{
+    WriteStartupConfig(2, 79);
+    ASSERT_EQ(Start(), 1);
+    CMainFrame* frame = m_app->GetMainWindow();
+    ASSERT_GE(HolderIds(Screen(0)).size(), 3u);
+    const std::vector<int> ids = RecordIds(ScreenRecord(0));
+    const std::vector<int> types = RecordTypes(ScreenRecord(0));
+    struct Case
+    {
+        int base;
+        int type;
+    };
+    for (const Case& c :
+         {Case{7001, kVisCtrlText}, Case{7101, kVisCtrlGauge}, Case{6901, kVisCtrlPlot}})
+    {
+        View()->SelectScreen(1);
+        EXPECT_TRUE(frame->OnCommand(c.base + 1)) << c.base;
+        EXPECT_EQ(View()->VisMgr().CurrentScreenIndex(), 0) << c.base;
+        std::vector<int> expected = types;
+        expected[1] = c.type;
+        EXPECT_EQ(RecordTypes(ScreenRecord(0)), expected) << c.base;
+        EXPECT_EQ(HolderTypes(Screen(0)), expected) << c.base;
+        EXPECT_EQ(RecordIds(ScreenRecord(0)), ids) << c.base;
+    }
+    EXPECT_EQ(m_core.modalCommandBusy.load(), 0);
+}
+
+TEST_F(AppShellCommandsTest, PlotMoveOverlayAndDeleteCommandsKeepRecordsAndHoldersInStep)
+{
+    WriteStartupConfig(2, 80);
+    ASSERT_EQ(Start(), 1);
+    CMainFrame* frame = m_app->GetMainWindow();
+    const std::vector<int> ids = RecordIds(ScreenRecord(0));
+    ASSERT_GE(ids.size(), 3u);
+    ASSERT_EQ(HolderIds(Screen(0)), ids);
+    for (int t : RecordTypes(ScreenRecord(0)))
+        ASSERT_EQ(t, kVisCtrlPlot);
+
+    EXPECT_TRUE(frame->OnCommand(7601 + 1));
+    std::vector<int> moved = ids;
+    std::swap(moved[0], moved[1]);
+    EXPECT_EQ(RecordIds(ScreenRecord(0)), moved);
+    EXPECT_EQ(HolderIds(Screen(0)), moved);
+    EXPECT_TRUE(frame->OnCommand(7701 + 0));
+    EXPECT_EQ(RecordIds(ScreenRecord(0)), ids);
+    EXPECT_EQ(HolderIds(Screen(0)), ids);
+
+    EXPECT_TRUE(frame->OnCommand(7801 + 1));
+    EXPECT_EQ(RecordTypes(ScreenRecord(0))[1], kVisCtrlOverlayedPlot);
+    EXPECT_EQ(HolderTypes(Screen(0))[1], kVisCtrlOverlayedPlot);
+    EXPECT_TRUE(frame->OnCommand(7901 + 1));
+    EXPECT_EQ(RecordTypes(ScreenRecord(0))[1], kVisCtrlPlot);
+    EXPECT_EQ(HolderTypes(Screen(0))[1], kVisCtrlPlot);
+
+    // Deleting from the dashboard: the plot screen comes to the front and loses control 1.
+    View()->SelectScreen(1);
+    EXPECT_TRUE(frame->OnCommand(7501 + 1));
+    std::vector<int> left = ids;
+    left.erase(left.begin() + 1);
+    EXPECT_EQ(RecordIds(ScreenRecord(0)), left);
+    EXPECT_EQ(HolderIds(Screen(0)), left);
+    EXPECT_EQ(View()->VisMgr().CurrentScreenIndex(), 0);
+    EXPECT_EQ(m_core.modalCommandBusy.load(), 0);
+}
+
+TEST_F(AppShellCommandsTest, AddSignalRunsTheSignalEditorAndAddsAPlotOnlyOnOk)
+{
+    WriteStartupConfig(2, 81);
+    ASSERT_EQ(Start(), 1);
+    CMainFrame* frame = m_app->GetMainWindow();
+    const std::vector<int> ids = RecordIds(ScreenRecord(0));
+    const std::vector<int> deviceIds = DeviceParameterIds(Devices()->GetDevice(0));
+    ASSERT_GE(deviceIds.size(), 2u);
+    const int chosen = deviceIds[1];
+    for (const int button : {ui::IDCANCEL, ui::IDOK})
+    {
+        int editors = 0;
+        m_driver = [&](ui::Dialog& dialog)
+        {
+            if (auto* editor = dynamic_cast<CDialog_Visuals_Editor*>(&dialog))
+            {
+                ++editors;
+                editor->m_ParameterId = chosen;
+                editor->SendCommand(button);
+            }
+        };
+        View()->SelectScreen(1);
+        EXPECT_TRUE(frame->OnCommand(7301 + 2));
+        m_driver = nullptr;
+        EXPECT_EQ(editors, 1);
+        EXPECT_EQ(View()->VisMgr().CurrentScreenIndex(), 0);
+        std::vector<int> expected = ids;
+        if (button == ui::IDOK)
+            expected.push_back(chosen);
+        EXPECT_EQ(RecordIds(ScreenRecord(0)), expected) << button;
+        EXPECT_EQ(HolderIds(Screen(0)), expected) << button;
+    }
+    EXPECT_EQ(m_core.modalCommandBusy.load(), 0);
+}
+
+TEST_F(AppShellCommandsTest, DashboardCommandsEditTheirInstrumentOnTheSecondScreen)
+{
+    WriteStartupConfig(2, 82);
+    ASSERT_EQ(Start(), 1);
+    CMainFrame* frame = m_app->GetMainWindow();
+    ASSERT_GE(View()->VisMgr().ScreenCount(), 2);
+    const std::vector<int> ids = RecordIds(ScreenRecord(1));
+    ASSERT_GE(ids.size(), 6u);
+    ASSERT_EQ(HolderIds(Screen(1)), ids);
+    struct Case
+    {
+        int id;
+        int control;
+    };
+    const Case cases[] = {{2481, 0}, {2482, 1}, {2483, 5}, {2484, 3}, {2485, 2}, {2486, 4}};
+    for (const Case& c : cases)
+    {
+        int editedId = -2;
+        m_driver = [&](ui::Dialog& dialog)
+        {
+            if (auto* editor = dynamic_cast<CDialog_Visuals_Editor*>(&dialog))
+            {
+                editedId = editor->m_ParameterId;
+                editor->SendCommand(ui::IDCANCEL);
+            }
+        };
+        View()->SelectScreen(0);
+        EXPECT_TRUE(frame->OnCommand(c.id)) << c.id;
+        m_driver = nullptr;
+        EXPECT_EQ(editedId, ids[static_cast<std::size_t>(c.control)]) << c.id;
+        EXPECT_EQ(View()->VisMgr().CurrentScreenIndex(), 1) << c.id;
+        EXPECT_EQ(RecordIds(ScreenRecord(1)), ids) << c.id;
+    }
+
+    // OK with another signal: the centre instrument shows it, in the log and on the screen.
+    const int other = ids[0];
+    ASSERT_NE(other, ids[5]);
+    m_driver = [&](ui::Dialog& dialog)
+    {
+        if (auto* editor = dynamic_cast<CDialog_Visuals_Editor*>(&dialog))
+        {
+            editor->m_ParameterId = other;
+            editor->SendCommand(ui::IDOK);
+        }
+    };
+    EXPECT_TRUE(frame->OnCommand(2483));
+    m_driver = nullptr;
+    std::vector<int> expected = ids;
+    expected[5] = other;
+    EXPECT_EQ(RecordIds(ScreenRecord(1)), expected);
+    EXPECT_EQ(HolderIds(Screen(1)), expected);
+    EXPECT_EQ(m_core.modalCommandBusy.load(), 0);
 }
