@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QString>
 #include <QStringList>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
