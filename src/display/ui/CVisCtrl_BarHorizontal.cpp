@@ -12,10 +12,7 @@ CVisCtrl_BarHorizontal::CVisCtrl_BarHorizontal() = default;
 
 CVisCtrl_BarHorizontal::~CVisCtrl_BarHorizontal()
 {
-    // A bar that goes leaves its channel, so that the cache does not keep a subscriber that no
-    // longer exists (and is freed when nobody else shows it).
-    if (m_sampleTable && m_cacheIndex >= 0)
-        m_sampleTable->UnsubscribeChannel(this, m_cacheIndex);
+    LeaveChannel();
     CVisCtrl_BarHorizontal::DeleteGdiObjects();
 }
 
@@ -38,14 +35,6 @@ void CVisCtrl_BarHorizontal::ComputeLayout(const VisRect& rect, QRectF* inner, Q
         *inner = c;
     if (bar)
         *bar = b;
-}
-
-int CVisCtrl_BarHorizontal::Subscribe()
-{
-    if (!m_sampleTable || !m_renderDetail || m_parameterId < 0 || m_parameterId > 0xFFFF)
-        return -1;
-    return m_sampleTable->SubscribeChannel(static_cast<std::uint16_t>(m_parameterId),
-                                           m_renderDetail, this);
 }
 
 bool CVisCtrl_BarHorizontal::HasObjects() const
@@ -96,12 +85,7 @@ int CVisCtrl_BarHorizontal::SetConfig(CFileStruct_RenderDetailRecord* record, in
     const int previous = m_cacheIndex;
     m_cacheIndex = -1;
     CVisualsBase::SetConfig(record, parameterId);
-    // The new channel; a previous one that is no longer used is let go, so that its cache does
-    // not stay alive for a control that left it.
-    const int index = Subscribe();
-    if (previous >= 0 && previous != index && m_sampleTable)
-        m_sampleTable->UnsubscribeChannel(this, previous);
-    m_cacheIndex = index;
+    TakeChannel(previous);
     return m_cacheIndex != -1 ? 1 : 0;
 }
 
@@ -171,7 +155,7 @@ int CVisCtrl_BarHorizontal::DrawDynamic(QPainter* dc)
     if (!dc || !m_rect.HasArea())
         return 0;
     if (m_cacheIndex == -1)
-        m_cacheIndex = Subscribe();
+        m_cacheIndex = JoinChannel();
     if (!CreateGdiObjects(m_renderDetail, false) || !HasObjects())
         return 0;
     QPainter* g = CreateGraphics(dc);

@@ -41,7 +41,6 @@ public:
     static void ComputeLayout(const VisRect& rect, QRectF* inner, QRectF* bar);
 
 private:
-    int Subscribe();
     bool HasObjects() const;
 
     std::unique_ptr<QBrush> m_barBrush;

@@ -36,10 +36,7 @@ CVisCtrl_Plot::CVisCtrl_Plot()
 CVisCtrl_Plot::~CVisCtrl_Plot()
 {
     LeaveSeries();
-    // A control that goes leaves its channel too, so that the cache does not keep a subscriber
-    // that no longer exists (and is freed when nobody else shows it).
-    if (m_sampleTable && m_cacheIndex >= 0)
-        m_sampleTable->UnsubscribeChannel(this, m_cacheIndex);
+    LeaveChannel();
     CVisCtrl_Plot::DeleteGdiObjects();
 }
 
@@ -70,13 +67,7 @@ int CVisCtrl_Plot::SetConfig(CFileStruct_RenderDetailRecord* record, int paramet
     DeleteGdiObjects();
     CVisualsBase::SetConfig(record, parameterId);
 
-    int index = -1;
-    if (m_sampleTable && record && parameterId >= 0 && parameterId <= 0xFFFF)
-        index =
-            m_sampleTable->SubscribeChannel(static_cast<std::uint16_t>(parameterId), record, this);
-    if (m_sampleTable && m_cacheIndex >= 0 && m_cacheIndex != index)
-        m_sampleTable->UnsubscribeChannel(this, m_cacheIndex);
-    m_cacheIndex = index;
+    TakeChannel(m_cacheIndex);
 
     int comPort = -1;
     int deviceIndex = -1;
@@ -180,11 +171,8 @@ int CVisCtrl_Plot::RowFromPoint(int x, int* row)
 
 void CVisCtrl_Plot::EnsureChannel()
 {
-    if (m_cacheIndex >= 0 || !m_sampleTable || !m_renderDetail || m_parameterId < 0 ||
-        m_parameterId > 0xFFFF)
-        return;
-    m_cacheIndex = m_sampleTable->SubscribeChannel(static_cast<std::uint16_t>(m_parameterId),
-                                                   m_renderDetail, this);
+    if (m_cacheIndex < 0)
+        m_cacheIndex = JoinChannel();
 }
 
 void CVisCtrl_Plot::EnsureSeries()

@@ -18,19 +18,8 @@ CVisCtrl_Text::CVisCtrl_Text()
 
 CVisCtrl_Text::~CVisCtrl_Text()
 {
-    // A readout that goes leaves its channel, so that the cache does not keep a subscriber that
-    // no longer exists (and is freed when nobody else shows it).
-    if (m_sampleTable && m_cacheIndex >= 0)
-        m_sampleTable->UnsubscribeChannel(this, m_cacheIndex);
+    LeaveChannel();
     CVisCtrl_Text::DeleteGdiObjects();
-}
-
-int CVisCtrl_Text::Subscribe()
-{
-    if (!m_sampleTable || !m_renderDetail || m_parameterId < 0 || m_parameterId > 0xFFFF)
-        return -1;
-    return m_sampleTable->SubscribeChannel(static_cast<std::uint16_t>(m_parameterId),
-                                           m_renderDetail, this);
 }
 
 int CVisCtrl_Text::SetConfig(CFileStruct_RenderDetailRecord* record, int parameterId)
@@ -39,10 +28,7 @@ int CVisCtrl_Text::SetConfig(CFileStruct_RenderDetailRecord* record, int paramet
     const int previous = m_cacheIndex;
     m_cacheIndex = -1;
     CVisualsBase::SetConfig(record, parameterId);
-    const int index = Subscribe();
-    if (previous >= 0 && previous != index && m_sampleTable)
-        m_sampleTable->UnsubscribeChannel(this, previous);
-    m_cacheIndex = index;
+    TakeChannel(previous);
 
     int comPort = -1;
     int deviceIndex = -1;
@@ -120,7 +106,7 @@ bool CVisCtrl_Text::Prepare(QPainter* dc)
     if (!dc || !m_rect.HasArea())
         return false;
     if (m_cacheIndex == -1)
-        m_cacheIndex = Subscribe();
+        m_cacheIndex = JoinChannel();
     if (!CreateGdiObjects(m_renderDetail, false) || !m_framePen)
         return false;
     // The border may have changed since the bounds were given: keep the live column in step.

@@ -44,8 +44,6 @@ public:
     const CValueReadout& Readout() const { return m_readout; }
 
 private:
-    // Subscribes to the channel of the configured parameter; the index or -1.
-    int Subscribe();
     // Steps shared by Paint and the two partial draws: channel, graphics objects, readout
     // decimals and units. false when nothing may be drawn.
     bool Prepare(QPainter* dc);

@@ -322,3 +322,26 @@ const QBrush* CVisualsBase::Brush(int i) const
 {
     return i >= 0 && i < kBrushCount ? m_brushes[i].get() : nullptr;
 }
+
+int CVisualsBase::JoinChannel()
+{
+    if (!m_sampleTable || !m_renderDetail || m_parameterId < 0 || m_parameterId > 0xFFFF)
+        return -1;
+    return m_sampleTable->SubscribeChannel(static_cast<std::uint16_t>(m_parameterId),
+                                           m_renderDetail, this);
+}
+
+void CVisualsBase::TakeChannel(int previous)
+{
+    const int index = JoinChannel();
+    if (previous >= 0 && previous != index && m_sampleTable)
+        m_sampleTable->UnsubscribeChannel(this, previous);
+    m_cacheIndex = index;
+}
+
+void CVisualsBase::LeaveChannel()
+{
+    if (m_sampleTable && m_cacheIndex >= 0)
+        m_sampleTable->UnsubscribeChannel(this, m_cacheIndex);
+    m_cacheIndex = -1;
+}

@@ -148,6 +148,14 @@ public:
     QPainter* ViewDC() const { return m_viewDC.get(); }
 
 protected:
+    // The control's channel in the sample table, for the configured parameter and settings:
+    // JoinChannel subscribes (the index or -1); TakeChannel subscribes for a configuration just
+    // set and lets go of `previous` when it is another channel; LeaveChannel lets go of it, as a
+    // control does that goes, so that the cache is freed when nobody else shows it.
+    int JoinChannel();
+    void TakeChannel(int previous);
+    void LeaveChannel();
+
     CVisualWarnings m_warnings;
     WarningFlashTimes m_flashTimes;
     std::array<std::unique_ptr<QBrush>, kBrushCount> m_brushes;

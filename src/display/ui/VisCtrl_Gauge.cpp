@@ -56,10 +56,7 @@ CVisCtrl_Gauge::~CVisCtrl_Gauge()
     m_secondary->SetLinked(nullptr);
     m_primary.reset();
     m_secondary.reset();
-    // A gauge that goes leaves its channel, so that the cache does not keep a subscriber that
-    // no longer exists (and is freed when nobody else shows it).
-    if (m_sampleTable && m_cacheIndex >= 0)
-        m_sampleTable->UnsubscribeChannel(this, m_cacheIndex);
+    LeaveChannel();
     CVisCtrl_Gauge::DeleteGdiObjects();
 }
 
@@ -78,14 +75,6 @@ bool CVisCtrl_Gauge::HasVacuumScale() const
     return IsGaugeBoostSubcode(m_primary->subcode) && m_secondary->Linked() == m_primary.get();
 }
 
-int CVisCtrl_Gauge::Subscribe()
-{
-    if (!m_sampleTable || !m_renderDetail || m_parameterId < 0 || m_parameterId > 0xFFFF)
-        return -1;
-    return m_sampleTable->SubscribeChannel(static_cast<std::uint16_t>(m_parameterId),
-                                           m_renderDetail, this);
-}
-
 int CVisCtrl_Gauge::SetConfig(CFileStruct_RenderDetailRecord* record, int parameterId)
 {
     DeleteGdiObjects();
@@ -93,12 +82,7 @@ int CVisCtrl_Gauge::SetConfig(CFileStruct_RenderDetailRecord* record, int parame
     m_cacheIndex = -1;
     CVisualsBase::SetConfig(record, parameterId);
 
-    // The new channel; a previous one that is no longer used is let go, so that its cache does
-    // not stay alive for a control that left it.
-    const int index = Subscribe();
-    if (previous >= 0 && previous != index && m_sampleTable)
-        m_sampleTable->UnsubscribeChannel(this, previous);
-    m_cacheIndex = index;
+    TakeChannel(previous);
 
     const int unit = record ? record->UnitCode() : 0;
     const float rangeMax = RangeMaximum(record);
@@ -199,7 +183,7 @@ int CVisCtrl_Gauge::DrawDynamic(QPainter* dc)
     if (!dc || !m_rect.HasArea())
         return 0;
     if (m_cacheIndex == -1)
-        m_cacheIndex = Subscribe();
+        m_cacheIndex = JoinChannel();
     if (m_cacheIndex != -1 && m_sampleTable)
     {
         const std::int64_t rows = m_sampleTable->GetRowCount();

@@ -43,8 +43,6 @@ public:
     float ShownValue() const { return m_shownValue; }
 
 private:
-    // Subscribes to the channel of the configured parameter; the index or -1.
-    int Subscribe();
     bool HasVacuumScale() const;
 
     std::unique_ptr<CGaugeRenderer> m_primary;
