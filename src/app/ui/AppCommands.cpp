@@ -628,6 +628,19 @@ void CVMRApp::OnViewMarkerLines()
 
 // ---- markers ----
 
+// After markers went: the document counts as changed (when the preference says so) and the
+// plot screen shows the markers that are left.
+void CVMRApp::MarkersChanged()
+{
+    CVMRView* view = GetView();
+    if (!view)
+        return;
+    if (m_core->settings.changesMarkDocument)
+        MarkDocumentModified();
+    if (view->VisMgr().IsActive() && view->VisMgr().ScreenCount() > 0)
+        view->InvalidateScreen(0);
+}
+
 void CVMRApp::OnMarkerDeleteLast()
 {
     Busy(
@@ -636,13 +649,7 @@ void CVMRApp::OnMarkerDeleteLast()
             std::vector<std::uint32_t>& markers = m_core->settings.markerList;
             if (!markers.empty())
                 markers.pop_back();
-            CVMRView* view = GetView();
-            if (!view)
-                return;
-            if (m_core->settings.changesMarkDocument)
-                MarkDocumentModified();
-            if (view->VisMgr().IsActive() && view->VisMgr().ScreenCount() > 0)
-                view->InvalidateScreen(0);
+            MarkersChanged();
         });
 }
 
@@ -652,13 +659,7 @@ void CVMRApp::OnMarkerDeleteAll()
         [this]
         {
             m_core->settings.markerList.clear();
-            CVMRView* view = GetView();
-            if (!view)
-                return;
-            if (m_core->settings.changesMarkDocument)
-                MarkDocumentModified();
-            if (view->VisMgr().IsActive() && view->VisMgr().ScreenCount() > 0)
-                view->InvalidateScreen(0);
+            MarkersChanged();
         });
 }
 

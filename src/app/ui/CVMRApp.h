@@ -131,6 +131,7 @@ public:
     void OnViewResetDisplays();
     void OnViewMarkerLines();
     void OnMarkerDeleteLast() override;
+    void MarkersChanged();
     void OnMarkerDeleteAll();
     void OnMarkerAdd();
     void OnGaugeChange(int controlIndex);
