@@ -471,7 +471,7 @@ int CVMRApp::RunAutoDetection()
 {
     if (!m_autoDetection)
         m_autoDetection = std::make_unique<CAutoDetection>(*m_core);
-    return m_autoDetection->RunAutoDetection();
+    return m_autoDetection->OnAutoDetectionTimer();
 }
 
 // ---- IUserInterface ----

@@ -467,17 +467,9 @@ void CVMRView::OnTimer(int id)
 
 void CVMRView::RunAutoDetectionTimer()
 {
-    const CAppSettings& s = m_core->settings;
-    const bool scannerRuns = m_core->scannerThreadCount.load(std::memory_order_acquire) != 0;
-    if (s.prefs.AutoDetectDevices && !s.autoDetectSuspended)
-    {
-        if (!scannerRuns)
-            StartPortScanner(*m_core);
-        else if (m_commands)
-            m_commands->RunAutoDetection();
-    }
-    else if (scannerRuns)
-        StopPortScanner(*m_core);
+    // The step itself (scanner start, detection, scanner stop) belongs to the auto-detection.
+    if (m_commands)
+        m_commands->RunAutoDetection();
 }
 
 void CVMRView::ArmRecordingRestart(std::uint32_t delayMs)

@@ -205,7 +205,7 @@ private:
     void OnScrollBarAction(int action);
     int CurrentScreenIndex() const { return m_visMgr.CurrentScreenIndex(); }
     CFileStruct_DataHeader* DataHeader() const;
-    // Starts or stops the port scanner as the auto-detection settings say.
+    // The auto-detection timer: hands its step to the commands.
     void RunAutoDetectionTimer();
 
     CVMRAppCore* m_core;

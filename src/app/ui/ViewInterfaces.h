@@ -51,8 +51,8 @@ public:
     virtual int DocumentOpenedFromFile() { return 0; }
     virtual void HideSplashWindow() {}
 
-    // One step of the automatic detection of devices on the sending ports (the port scanner
-    // runs); the step's result.
+    // The auto-detection timer's step: starts the port scanner, runs one detection of devices
+    // on the sending ports, or stops the scanner, as the settings say; the step's result.
     virtual int RunAutoDetection() { return 0; }
 };
 

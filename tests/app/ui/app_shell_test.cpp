@@ -1,6 +1,7 @@
 // The application object started for real: start-up in its order, the command line, quick
 // start against a simulated device, commands by id, a device command with the recording
 // suspended, the update check against a local web server, and the shut-down.
+#include "ui/TimerIds.h"
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -483,4 +484,20 @@ TEST_F(AppShellTest, CancelledDisplayUnitsSendNothingAndFactoryResetIsRefusedFor
     EXPECT_EQ(device.WithState([](sim::DeviceState& s) { return s.configWrites; }), 0);
     EXPECT_TRUE(Recording());
     EXPECT_EQ(m_core.modalCommandBusy.load(), 0);
+}
+
+TEST_F(AppShellTest, AutoDetectionTimerStartsAndStopsThePortScannerThroughTheApplication)
+{
+    ASSERT_EQ(Start(), 1);
+    ASSERT_NE(View(), nullptr);
+    m_core.scannerTimings.cyclePauseMs = 10;
+    m_core.scannerTimings.firstProbePauseMs = 10;
+    m_core.settings.autoDetectSuspended = 0;
+    m_core.settings.prefs.AutoDetectDevices = 1;
+    View()->Timers().Fire(ui::kTimerViewAutoDetect);
+    EXPECT_EQ(m_core.scannerThreadCount.load(), 1);
+    // Suspended (a file was opened, the connection dialog runs): the scanner is stopped.
+    m_core.settings.autoDetectSuspended = 1;
+    View()->Timers().Fire(ui::kTimerViewAutoDetect);
+    EXPECT_EQ(m_core.scannerThreadCount.load(), 0);
 }

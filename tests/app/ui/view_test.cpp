@@ -246,24 +246,12 @@ TEST_F(ViewTest, TimersOfCreationAndAutoDetection)
     view->Timers().Fire(ui::kTimerViewFirstScan);
     EXPECT_FALSE(view->Timers().IsRunning(ui::kTimerViewFirstScan));
     EXPECT_EQ(core.scannerThreadCount.load(), 0);
-    // Suspended: neither.
-    core.settings.prefs.AutoDetectDevices = 1;
-    core.settings.autoDetectSuspended = 1;
+    // Every expiry of the auto-detection timer hands its step to the commands, and the timer
+    // keeps running.
     view->Timers().Fire(ui::kTimerViewAutoDetect);
-    EXPECT_EQ(core.scannerThreadCount.load(), 0);
-    EXPECT_EQ(commands.autoDetections, 0);
-    // On: the scanner starts, the next expiry runs a detection step.
-    core.settings.autoDetectSuspended = 0;
-    core.scannerTimings.cyclePauseMs = 10;
-    core.scannerTimings.firstProbePauseMs = 10;
     view->Timers().Fire(ui::kTimerViewAutoDetect);
-    EXPECT_EQ(core.scannerThreadCount.load(), 1);
-    view->Timers().Fire(ui::kTimerViewAutoDetect);
-    EXPECT_EQ(commands.autoDetections, 1);
-    // Off again: the scanner is stopped.
-    core.settings.prefs.AutoDetectDevices = 0;
-    view->Timers().Fire(ui::kTimerViewAutoDetect);
-    EXPECT_EQ(core.scannerThreadCount.load(), 0);
+    EXPECT_EQ(commands.autoDetections, 2);
+    EXPECT_TRUE(view->Timers().IsRunning(ui::kTimerViewAutoDetect));
 }
 
 TEST_F(ViewTest, PausedTicksOutsideTheWindowRepaintNothingButCount)
