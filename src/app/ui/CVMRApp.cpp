@@ -20,6 +20,7 @@
 #include "app/ui/AppScreenEditing.h"
 #include "app/ui/CDialog_SplashWnd.h"
 #include "app/ui/CVMRView.h"
+#include "app/ui/DesktopIntegration.h"
 #include "app/ui/SettingsStoreQt.h"
 #include "common/ProfileSection.h"
 #include "device/AlarmTable.h"
@@ -167,6 +168,10 @@ int CVMRApp::InitInstance()
     m_prefsSection = std::make_unique<CPreferencesSection>(*m_store);
     core.settings.LoadPreferences(*m_prefsSection);
     core.settings.prefs.FillConfigPath(core.startDirectory);
+
+    // The log file type with the desktop: the user's own copies of the desktop entry and the
+    // MIME type when neither they nor installed ones are there.
+    RegisterRunningProgramWithDesktop();
 
     // The user interface seam and the application dialogs' services.
     SetUserInterface(this);

@@ -1,0 +1,31 @@
+#include "app/ui/DesktopIntegration.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QImage>
+
+#include "res/bitmaps/ui/Bitmaps.h"
+
+std::vector<desktop::DesktopFile> DesktopFilesWithIcons(const std::string& program)
+{
+    std::vector<desktop::DesktopFile> files = desktop::DesktopFiles(program);
+    for (int pixels : desktop::kIconSizes)
+    {
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        if (!res::DrawAppIcon(pixels).save(&buffer, "PNG"))
+            continue;
+        files.push_back({desktop::IconPath(pixels),
+                         std::string(png.constData(), static_cast<std::size_t>(png.size()))});
+    }
+    return files;
+}
+
+desktop::DesktopRegistration RegisterRunningProgramWithDesktop()
+{
+    const QByteArray program = QCoreApplication::applicationFilePath().toUtf8();
+    return desktop::RegisterWithDesktop(
+        desktop::XdgDataFoldersFromEnvironment(),
+        DesktopFilesWithIcons(std::string(program.constData(), static_cast<std::size_t>(program.size()))));
+}
