@@ -21,6 +21,8 @@ int ShowReal(const MessageRequest& r)
     QMessageBox box(r.parent ? r.parent : QApplication::activeWindow());
     box.setWindowTitle(r.caption.isEmpty() ? QApplication::applicationDisplayName() : r.caption);
     box.setText(r.text);
+    if (r.selectableText)
+        box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     switch (r.icon)
     {
     case MsgIcon::Information:

@@ -79,6 +79,9 @@ ShellServices DesktopShellServices()
     {
         const QUrl url =
             target.contains(QLatin1String("://")) ? QUrl(target) : QUrl::fromLocalFile(target);
+        // A local file that is not there cannot be shown, whatever handler would be started.
+        if (url.isLocalFile() && !QFileInfo::exists(url.toLocalFile()))
+            return false;
         return QDesktopServices::openUrl(url);
     };
     return s;

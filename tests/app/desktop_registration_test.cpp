@@ -159,8 +159,7 @@ TEST(DesktopMimeType, GlobCommentAndMagicMatchTheHeaderOfAWrittenLog)
     EXPECT_NE(xml.find("<comment>VMR Dateien</comment>"), std::string::npos);
     EXPECT_NE(xml.find("<glob pattern=\"*.vmr\"/>"), std::string::npos);
     EXPECT_NE(xml.find("<match type=\"little32\" offset=\"0\" value=\"1\">"), std::string::npos);
-    EXPECT_NE(xml.find("<match type=\"little16\" offset=\"4\" value=\"128\">"),
-              std::string::npos);
+    EXPECT_NE(xml.find("<match type=\"little16\" offset=\"4\" value=\"128\">"), std::string::npos);
     const std::string marker = "<match type=\"string\" offset=\"14\" value=\"";
     const std::size_t at = xml.find(marker);
     ASSERT_NE(at, std::string::npos);
@@ -228,7 +227,11 @@ TEST(DesktopDataFolders, FollowTheBaseDirectoryRules)
         {"/home/anna", "/data/own", nullptr, "/data/own", defaults},
         {"/home/anna", "relative/share", nullptr, "/home/anna/.local/share", defaults},
         {nullptr, nullptr, "/opt/x/share/:relative:/usr/share", "", {"/opt/x/share", "/usr/share"}},
-        {"/home/anna", nullptr, "/a b/share//::/c", "/home/anna/.local/share", {"/a b/share", "/c"}},
+        {"/home/anna",
+         nullptr,
+         "/a b/share//::/c",
+         "/home/anna/.local/share",
+         {"/a b/share", "/c"}},
     };
     for (const Case& c : cases)
     {
@@ -324,10 +327,10 @@ TEST_F(DesktopRegistrationTest, InstalledCopiesOrTheUsersOwnFilesAreLeftAlone)
         EXPECT_EQ(r.written, static_cast<int>(c.written.size())) << c.name;
         for (const DesktopFile& f : Files())
         {
-            const bool own = std::find(c.homeFiles.begin(), c.homeFiles.end(), f.path) !=
-                             c.homeFiles.end();
-            const bool expectWritten = std::find(c.written.begin(), c.written.end(), f.path) !=
-                                       c.written.end();
+            const bool own =
+                std::find(c.homeFiles.begin(), c.homeFiles.end(), f.path) != c.homeFiles.end();
+            const bool expectWritten =
+                std::find(c.written.begin(), c.written.end(), f.path) != c.written.end();
             if (own)
             {
                 EXPECT_EQ(ReadText(HomeFile(f.path)), "own") << c.name << " " << f.path;

@@ -58,6 +58,17 @@ std::string ToUtf8(const QString& s)
     return std::string(b.constData(), static_cast<std::size_t>(b.size()));
 }
 
+// The first local file among the dropped ones; empty when there is none.
+std::string DroppedFile(const QMimeData* data)
+{
+    if (!data || !data->hasUrls())
+        return std::string();
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile() && !url.toLocalFile().isEmpty())
+            return ToUtf8(url.toLocalFile());
+    return std::string();
+}
+
 // The frame's status panes and menus as the view writes them.
 class FrameStatusSink : public IViewStatusSink
 {
@@ -427,23 +438,29 @@ bool CVMRApp::eventFilter(QObject* watched, QEvent* event)
         return true;
     if (m_frame && watched == m_frame.get())
     {
-        if (event->type() == QEvent::DragEnter)
+        if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove)
         {
-            auto* drag = static_cast<QDragEnterEvent*>(event);
-            if (drag->mimeData() && drag->mimeData()->hasUrls())
+            auto* drag = static_cast<QDragMoveEvent*>(event);
+            if (!DroppedFile(drag->mimeData()).empty())
                 drag->acceptProposedAction();
+            else
+                drag->ignore();
             return true;
         }
         if (event->type() == QEvent::Drop)
         {
             auto* drop = static_cast<QDropEvent*>(event);
-            const QList<QUrl> urls = drop->mimeData() ? drop->mimeData()->urls() : QList<QUrl>();
-            if (!urls.isEmpty() && urls.first().isLocalFile() && SaveModified())
+            const std::string path = DroppedFile(drop->mimeData());
+            if (path.empty())
             {
-                CRecordingSuspendGuard guard(m_core, 0);
-                OpenDocumentFile(ToUtf8(urls.first().toLocalFile()));
+                drop->ignore();
+                return true;
             }
             drop->acceptProposedAction();
+            // Opened once the drop is over, so that the program the file came from is not
+            // kept waiting by the load or its messages.
+            QMetaObject::invokeMethod(
+                this, [this, path] { OnDropFile(path); }, Qt::QueuedConnection);
             return true;
         }
     }

@@ -112,6 +112,8 @@ public:
     // Application commands.
     void OnFileNew();
     void OnFileOpen();
+    // A file dropped on the main window: opened as the open command opens the file chosen.
+    void OnDropFile(const std::string& path);
     void OnFileSave();
     void OnFileSaveAs();
     void OnCreateDefaultScreens() override;
@@ -144,6 +146,9 @@ public:
     void OnHelpHomepage();
     void OnHelpUpdatePage();
     void OnHelpCheckForUpdates();
+    // Opens a page or a local file with the desktop's handler; when none takes it, a message
+    // shows the address so that the user can copy it.
+    void OpenWithDesktopOrTell(const QString& address);
     void OnPlotCommand(int id);
     void OnPlotAddSignal(int id) override;
 
@@ -223,6 +228,9 @@ private:
     bool SaveModified();
     // Opens a file in the document, as the open command and the command line do; 1 opened.
     int OpenDocumentFile(const std::string& path);
+    // Opens a file that the user named (the open dialog, a drop) after the prompt to save the
+    // document's changes; 1 opened.
+    int OpenFileFromUser(const std::string& path);
     // Runs a per-device handler with the busy flag set around it.
     template <class F>
     void Busy(F&& body)

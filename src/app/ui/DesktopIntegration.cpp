@@ -27,5 +27,6 @@ desktop::DesktopRegistration RegisterRunningProgramWithDesktop()
     const QByteArray program = QCoreApplication::applicationFilePath().toUtf8();
     return desktop::RegisterWithDesktop(
         desktop::XdgDataFoldersFromEnvironment(),
-        DesktopFilesWithIcons(std::string(program.constData(), static_cast<std::size_t>(program.size()))));
+        DesktopFilesWithIcons(
+            std::string(program.constData(), static_cast<std::size_t>(program.size()))));
 }
