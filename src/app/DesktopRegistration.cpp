@@ -62,7 +62,9 @@ std::string HeaderTextMagic()
 bool WriteDesktopFile(const std::string& dataFolder, const DesktopFile& f)
 {
     const std::string path = dataFolder + "/" + f.path;
-    const std::string& contents = f.contents;
+    const std::string contents = f.Contents();
+    if (contents.empty())
+        return false;
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
     if (ec)

@@ -4,6 +4,7 @@
 // and where its icons go. The install step writes these files under the install prefix; at
 // start-up the program writes the ones that are missing into the user's own data folder, unless
 // installed copies are there to be found, so that the desktop offers it for .vmr files.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,11 +20,15 @@ inline constexpr const char* kIconName = "velmarist-vmr";
 // The icon sizes written into the hicolor theme.
 inline constexpr int kIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
 
-// One file below a data folder ("share"): its path relative to that folder and its bytes.
+// One file below a data folder ("share"): its path relative to that folder and its bytes, or
+// what makes them when the file is written (pictures are drawn only when needed).
 struct DesktopFile
 {
     std::string path;
     std::string contents;
+    std::function<std::string()> make = {};
+
+    std::string Contents() const { return make ? make() : contents; }
 };
 
 // The program's path as the first word of a desktop entry's Exec line: quoted when it holds a

@@ -255,12 +255,19 @@ protected:
     std::vector<DesktopFile> Files() const
     {
         std::vector<DesktopFile> files = DesktopFiles("/opt/Mein Programm/vmr");
-        files.push_back({IconPath(16), "icon"});
+        // A picture is made only when it is written.
+        files.push_back({IconPath(16), std::string(),
+                         [this]
+                         {
+                             ++m_made;
+                             return std::string("icon");
+                         }});
         return files;
     }
     std::string HomeFile(const std::string& rel) const { return Home() + "/" + rel; }
 
     TempDir m_dir;
+    mutable int m_made = 0;
 };
 
 TEST_F(DesktopRegistrationTest, WritesWhatTheUsersFolderLacksAndRebuildsItsDatabases)
@@ -270,7 +277,7 @@ TEST_F(DesktopRegistrationTest, WritesWhatTheUsersFolderLacksAndRebuildsItsDatab
     EXPECT_EQ(r.written, 3);
     EXPECT_EQ(r.failed, 0);
     for (const DesktopFile& f : Files())
-        EXPECT_EQ(ReadText(HomeFile(f.path)), f.contents) << f.path;
+        EXPECT_EQ(ReadText(HomeFile(f.path)), f.Contents()) << f.path;
     EXPECT_EQ(r.mimeRefreshed, HaveProgram("update-mime-database"));
     EXPECT_EQ(r.applicationsRefreshed, HaveProgram("update-desktop-database"));
     if (r.mimeRefreshed)
@@ -289,8 +296,10 @@ TEST_F(DesktopRegistrationTest, WritesWhatTheUsersFolderLacksAndRebuildsItsDatab
     EXPECT_FALSE(fs::exists(System()));
 
     // A second start finds everything in place: nothing is written or rebuilt.
+    m_made = 0;
     const DesktopRegistration again = RegisterWithDesktop(Folders(), Files());
     EXPECT_EQ(again.written, 0);
+    EXPECT_EQ(m_made, 0);
     EXPECT_FALSE(again.mimeRefreshed);
     EXPECT_FALSE(again.applicationsRefreshed);
 }
@@ -322,7 +331,9 @@ TEST_F(DesktopRegistrationTest, InstalledCopiesOrTheUsersOwnFilesAreLeftAlone)
             WriteText(System() + "/" + f, "installed");
         for (const std::string& f : c.homeFiles)
             WriteText(HomeFile(f), "own");
+        m_made = 0;
         const DesktopRegistration r = RegisterWithDesktop(Folders(), Files());
+        EXPECT_EQ(m_made, std::count(c.written.begin(), c.written.end(), icon)) << c.name;
         EXPECT_EQ(r.installed, c.installed) << c.name;
         EXPECT_EQ(r.written, static_cast<int>(c.written.size())) << c.name;
         for (const DesktopFile& f : Files())

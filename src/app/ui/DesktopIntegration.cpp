@@ -10,15 +10,17 @@ std::vector<desktop::DesktopFile> DesktopFilesWithIcons(const std::string& progr
 {
     std::vector<desktop::DesktopFile> files = desktop::DesktopFiles(program);
     for (int pixels : desktop::kIconSizes)
-    {
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        if (!res::DrawAppIcon(pixels).save(&buffer, "PNG"))
-            continue;
-        files.push_back({desktop::IconPath(pixels),
-                         std::string(png.constData(), static_cast<std::size_t>(png.size()))});
-    }
+        files.push_back({desktop::IconPath(pixels), std::string(),
+                         [pixels]
+                         {
+                             QByteArray png;
+                             QBuffer buffer(&png);
+                             buffer.open(QIODevice::WriteOnly);
+                             if (!res::DrawAppIcon(pixels).save(&buffer, "PNG"))
+                                 return std::string();
+                             return std::string(png.constData(),
+                                                static_cast<std::size_t>(png.size()));
+                         }});
     return files;
 }
 
