@@ -1,5 +1,6 @@
 #include "app/AppCore.h"
 #include "app/DesktopRegistration.h"
+#include "app/DesktopTestHelpers.h"
 #include "logdata/Document.h"
 #include "logdata/LogFileHolder.h"
 #include "platform/Process.h"
@@ -22,36 +23,12 @@ namespace
 {
 
 namespace fs = std::filesystem;
+using namespace desktop_test;
 using namespace desktop;
-
-std::string ReadText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteText(const std::string& path, const std::string& text)
-{
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 bool HaveProgram(const char* name)
 {
     return platform::RunProgram({name, "--version"}, 5000) != platform::kProgramNotStarted;
-}
-
-// The value of a key in a desktop entry's text.
-std::string EntryValue(const std::string& entry, const std::string& key)
-{
-    std::istringstream lines(entry);
-    std::string line;
-    while (std::getline(lines, line))
-        if (line.starts_with(key + "="))
-            return line.substr(key.size() + 1);
-    return std::string();
 }
 
 // The bytes of a magic string value's escapes.

@@ -29,6 +29,7 @@
 
 #include "AppShellFixture.h"
 #include "app/DesktopRegistration.h"
+#include "app/DesktopTestHelpers.h"
 
 using namespace shell_test;
 
@@ -36,31 +37,7 @@ namespace
 {
 
 namespace fs = std::filesystem;
-
-std::string ReadText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteText(const std::string& path, const std::string& text)
-{
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-// The value of a key in a desktop entry's text.
-std::string EntryValue(const std::string& entry, const std::string& key)
-{
-    std::istringstream lines(entry);
-    std::string line;
-    while (std::getline(lines, line))
-        if (line.starts_with(key + "="))
-            return line.substr(key.size() + 1);
-    return std::string();
-}
+using namespace desktop_test;
 
 bool HaveProgram(const char* name)
 {
