@@ -26,9 +26,11 @@ std::vector<desktop::DesktopFile> DesktopFilesWithIcons(const std::string& progr
 
 desktop::DesktopRegistration RegisterRunningProgramWithDesktop()
 {
-    const QByteArray program = QCoreApplication::applicationFilePath().toUtf8();
-    return desktop::RegisterWithDesktop(
-        desktop::XdgDataFoldersFromEnvironment(),
-        DesktopFilesWithIcons(
-            std::string(program.constData(), static_cast<std::size_t>(program.size()))));
+    const QByteArray path = QCoreApplication::applicationFilePath().toUtf8();
+    const std::string program(path.constData(), static_cast<std::size_t>(path.size()));
+    // An entry must name the program by its absolute path; without one there is nothing to do.
+    if (!program.starts_with('/'))
+        return {};
+    return desktop::RegisterWithDesktop(desktop::XdgDataFoldersFromEnvironment(),
+                                        DesktopFilesWithIcons(program));
 }

@@ -325,6 +325,12 @@ TEST_F(AppDesktopTest, NamedFileWithSpacesAndUmlautsOpensWhileAnotherInstanceRun
         // The view saved the configuration on closing; the next start sees the original.
         WriteText(config, saved);
     }
+    // A name that is not there is told with its umlauts as they stand.
+    const std::string missing = m_dir.File("Mess fahrten/Lauf fehlt Ü.vmr");
+    m_boxes.Clear();
+    ASSERT_EQ(Start({Q(missing)}), 1);
+    EXPECT_EQ(Shown(), std::vector<QString>{ui::FormatId(2778, missing)});
+    EXPECT_TRUE(m_app->CommandLineFile().empty());
     EXPECT_EQ(running.state(), QProcess::Running) << "the other instance ended";
     running.terminate();
     if (!running.waitForFinished(10000))
