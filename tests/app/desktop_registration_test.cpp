@@ -121,7 +121,13 @@ TEST(DesktopEntry, TheDesktopsLauncherStartsTheProgramAtAPathThatNeedsQuoting)
         }
         const std::string log = dir.File("Lauf 1.vmr");
         ASSERT_EQ(platform::RunProgram({"gio", "launch", entry, log}, 10000), 0) << folder;
-        for (int i = 0; i < 500 && ReadText(out).find('\n') == ReadText(out).rfind('\n'); ++i)
+        // The launcher does not wait for the program: its two lines are awaited.
+        const auto lines = [&]
+        {
+            const std::string text = ReadText(out);
+            return std::count(text.begin(), text.end(), '\n');
+        };
+        for (int i = 0; i < 500 && lines() < 2; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         EXPECT_EQ(ReadText(out), program + "\n" + log + "\n") << folder;
     }
