@@ -108,13 +108,7 @@ protected:
     {
         sim::TestComPortDir();
         MakeCurrentLog(m_app);
-        ScannerTimings& t = m_app.scannerTimings;
-        t.firstProbePauseMs = 20;
-        t.cyclePauseMs = 20;
-        t.busyWaitMs = 20;
-        t.slicePauseMs = 5;
-        t.minCycleMs = 100;
-        m_app.portTable.probeSettleMs = 60;
+        ShortenScannerTimings(m_app);
     }
     void TearDown() override
     {

@@ -12,6 +12,7 @@
 
 #include "AppShellFixture.h"
 #include "app/ui/MainFrame.h"
+#include "device/AutoDetectRig.h"
 #include "display/ui/CVisMgr.h"
 #include "logdata/Catalogue.h"
 #include "logdata/FileStructDataHeader.h"
@@ -21,13 +22,6 @@ using namespace shell_test;
 
 namespace
 {
-
-std::uint32_t SampleCount(CVMRAppCore& core)
-{
-    CFileStruct_FileHeader* file = core.currentLog ? core.currentLog->Header() : nullptr;
-    CFileStruct_DataHeader* data = file ? file->DataHeader() : nullptr;
-    return data ? data->SampleCount() : 0;
-}
 
 CFileStruct_DeviceTemplateHeader* Devices(CVMRAppCore& core)
 {
@@ -106,13 +100,7 @@ TEST_F(NewUserTest, MeterFoundBesideASilentCom1TakesDeviceOneAndFillsTheFirstScr
     ASSERT_TRUE(meter.Attach(5));
     m_prefs["Quickstart"] = "1";
     m_prefs["AutoDetectDevices"] = "1";
-    ScannerTimings& t = m_core.scannerTimings;
-    t.firstProbePauseMs = 20;
-    t.cyclePauseMs = 20;
-    t.busyWaitMs = 20;
-    t.slicePauseMs = 5;
-    t.minCycleMs = 100;
-    m_core.portTable.probeSettleMs = 60;
+    autodetect_test::ShortenScannerTimings(m_core);
     ASSERT_EQ(Start(), 1);
     ASSERT_TRUE(Recording());
     ASSERT_NE(Devices(m_core), nullptr);
