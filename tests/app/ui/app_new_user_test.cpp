@@ -314,7 +314,7 @@ TEST_F(NewUserTest, ViewHasTheKeyboardAgainAfterEveryModalWindow)
         FocusElsewhere();
         m_boxes.Clear();
         ASSERT_TRUE(frame->OnCommand(c.command));
-        EXPECT_TRUE(WaitFor([&] { return QApplication::focusWidget() == View(); }, 3000));
+        ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() == View(); }, 3000));
         // Space (pause) reaches the view without a click.
         const std::int32_t live = m_core.settings.live;
         Press(nullptr, Qt::Key_Space);
@@ -367,5 +367,5 @@ TEST_F(NewUserTest, WindowTitleNamesTheDocumentAndMessageBoxesTheApplication)
     m_boxes.Clear();
     ASSERT_TRUE(frame->OnCommand(2182));
     ASSERT_EQ(m_boxes.Shown().size(), 1u);
-    EXPECT_EQ(m_boxes.Shown()[0].caption, app);
+    EXPECT_EQ(m_boxes.Shown()[0].caption.toStdString(), app.toStdString());
 }
