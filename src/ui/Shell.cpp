@@ -1,5 +1,7 @@
 #include "ui/Shell.h"
 
+#include "ui/Dialog.h"
+
 #include <QClipboard>
 #include <QColorDialog>
 #include <QDesktopServices>
@@ -114,17 +116,23 @@ ShellServices SetShellServices(ShellServices services)
 
 std::optional<QString> ChooseFile(const FileDialogRequest& request)
 {
-    return Shell().chooseFile(request);
+    std::optional<QString> chosen = Shell().chooseFile(request);
+    ReturnFocusAfterModal();
+    return chosen;
 }
 
 std::optional<QColor> ChooseColour(QWidget* owner, const QColor& initial)
 {
-    return Shell().chooseColour(owner, initial);
+    std::optional<QColor> chosen = Shell().chooseColour(owner, initial);
+    ReturnFocusAfterModal();
+    return chosen;
 }
 
 std::optional<QString> ChooseFolder(QWidget* owner, const QString& startFolder)
 {
-    return Shell().chooseFolder(owner, startFolder);
+    std::optional<QString> chosen = Shell().chooseFolder(owner, startFolder);
+    ReturnFocusAfterModal();
+    return chosen;
 }
 
 bool SetClipboardText(const QString& text)

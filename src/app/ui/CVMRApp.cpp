@@ -6,6 +6,7 @@
 #include <QDropEvent>
 #include <QEvent>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QStandardPaths>
@@ -35,6 +36,7 @@
 #include "logdata/Document.h"
 #include "logdata/LogFileHolder.h"
 #include "res/StringTable.h"
+#include "ui/Dialog.h"
 #include "ui/Menus.h"
 #include "ui/MessageBox.h"
 #include "ui/Strings.h"
@@ -204,12 +206,14 @@ int CVMRApp::InitInstance()
     m_frame->SetCommandTarget(this);
     m_view = new CVMRView(m_frame.get(), m_core);
     m_frame->setCentralWidget(m_view);
+    ui::SetFocusAfterModal(m_view);
     m_view->SetStatusSink(m_statusSink.get());
     m_view->SetCommands(this);
     InstallScreenEditing(*m_view);
     m_document = std::make_unique<CVMRDoc>(m_core);
     if (!m_document->OnNewDocument())
         return 0;
+    m_frame->OnUpdateFrameTitle();
 
     if (core.settings.prefs.Win_ShowAs != 0)
         m_frame->showMaximized();
@@ -252,6 +256,7 @@ int CVMRApp::ExitInstance()
     m_exited = true;
     CVMRAppCore& core = *m_core;
     qApp->removeEventFilter(this);
+    ui::SetFocusAfterModal(nullptr);
     // The view goes with the frame: it stops the threads and saves the configuration.
     m_cachedMainWindow = nullptr;
     m_cachedDocument = nullptr;
@@ -430,12 +435,25 @@ bool CVMRApp::CanCloseFrame()
     return SaveModified();
 }
 
+std::string CVMRApp::DocumentTitle()
+{
+    return m_document ? m_document->Title() : std::string();
+}
+
 // ---- input ahead of everyone: the splash window, dropped files ----
 
 bool CVMRApp::eventFilter(QObject* watched, QEvent* event)
 {
     if (g_SplashWnd && CDialog_SplashWnd::PreTranslateAppMessage(event))
         return true;
+    // The frame's accelerators come before the key reaches its widgets (the view's single keys).
+    if (m_frame && event->type() == QEvent::KeyPress)
+    {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && widget->window() == m_frame.get() &&
+            m_frame->PreTranslateKey(*static_cast<QKeyEvent*>(event)))
+            return true;
+    }
     if (m_frame && watched == m_frame.get())
     {
         if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove)

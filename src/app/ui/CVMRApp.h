@@ -107,6 +107,7 @@ public:
     bool OnCommand(int id) override;
     bool UpdateCommand(ui::CommandUI& state) override;
     bool CanCloseFrame() override;
+    std::string DocumentTitle() override;
     const ui::MessageMap& Commands() const { return m_commands; }
 
     // Application commands.
