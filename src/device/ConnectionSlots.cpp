@@ -8,6 +8,7 @@
 
 #include "app/AppCore.h"
 #include "common/TextFormat.h"
+#include "common/Utf.h"
 #include "device/PortHolder.h"
 #include "logdata/Catalogue.h"
 #include "logdata/FileStructDevice.h"
@@ -80,8 +81,12 @@ void AppendConnectionLog(std::string& log, std::string_view text)
             log.replace(log.size() - 2, 2, "  ");
         log += text;
     }
-    if (log.size() > kLogLimit)
-        log = "..." + log.substr(log.size() - kLogKeep);
+    // The limits count characters: a byte count would cut a multibyte character in half.
+    if (log.size() <= kLogLimit)
+        return;
+    const std::size_t characters = CodePointCount(log);
+    if (characters > kLogLimit)
+        log = "..." + log.substr(CodePointPrefix(log, characters - kLogKeep).size());
 }
 
 TypeChange ClassifyTypeChange(int oldType, int newType)
