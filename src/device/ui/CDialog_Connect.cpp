@@ -767,18 +767,10 @@ int CDialog_Connect::VerifySlotDevice(int slot, int& type)
 int CDialog_Connect::CheckTypeChange(int oldType, int index, int newType, int apply)
 {
     GetUserInterface().MakeFirstScreenPlots();
-    // The row that shows the device: its place among the live devices of the current log.
+    // The index names both the device of the current log and the row whose type is reset.
     CFileStruct_DeviceRecord* device = CurrentDevice(index);
     if (!device)
         return 0;
-    int row = -1;
-    for (int i = 0, j = 0; i <= index; ++i)
-        if (IsSlotDevice(CurrentDevice(i)))
-        {
-            if (i == index)
-                row = j;
-            ++j;
-        }
     switch (ClassifyTypeChange(oldType, newType))
     {
     case TypeChange::Same:
@@ -791,14 +783,14 @@ int CDialog_Connect::CheckTypeChange(int oldType, int index, int newType, int ap
     case TypeChange::Refused:
         break;
     }
-    if (row >= 0 && row < kSlots)
+    if (CConnectionSlots::ValidSlot(index))
     {
-        SelectSlotType(row, oldType);
-        OnTypeChanged(row);
+        SelectSlotType(index, oldType);
+        OnTypeChanged(index);
     }
-    const int answer = ui::MessageBoxFormat(
-        2773, ui::MsgIcon::Information, ui::MsgButtons::OkCancel, (row >= 0 ? row : index) + 1,
-        GetDeviceShortName(oldType), GetDeviceShortName(newType));
+    const int answer =
+        ui::MessageBoxFormat(2773, ui::MsgIcon::Information, ui::MsgButtons::OkCancel, index + 1,
+                             GetDeviceShortName(oldType), GetDeviceShortName(newType));
     return answer == ui::IDOK ? 1 : 0;
 }
 
@@ -822,7 +814,7 @@ int CDialog_Connect::ApplyToCurrentLog()
         int newType = 0;
         VerifySlotDevice(j, newType);
         if (IsLiveDeviceType(w->TypeCode()) && oldType != newType &&
-            !CheckTypeChange(oldType, i, newType, 0))
+            !CheckTypeChange(oldType, j, newType, 0))
             return 0;
         ++j;
     }
