@@ -744,15 +744,10 @@ int CDialog_Connect::VerifySlotDevice(int slot, int& type)
         type = w->TypeCode();
         return 1;
     }
-    WordArray types, minimumVersions, maximumVersions;
-    FillAnyDeviceSupportTable(&types, &minimumVersions, &maximumVersions, 1);
-    CDeviceCommandMode mode;
-    if (w->IsCommandDevice())
-        mode.Prepare(w, &types, &minimumVersions, &maximumVersions, 0);
     CVMRAppCore& core = m_core;
-    mode.SetPortOpener([&core](int com, int deviceType, int* status)
-                       { return core.OpenDevicePort(com, deviceType, status, 1, 1); });
-    if (CDeviceCommandMode::ContactDevice(w, nullptr, &mode, 1))
+    if (ContactWithOwnCommandMode(w, nullptr, 1,
+                                  [&core](int com, int deviceType, int* status)
+                                  { return core.OpenDevicePort(com, deviceType, status, 1, 1); }))
         type = w->TypeCode();
     else if (!wasType1 && w->TypeCode() == 1)
     {
@@ -760,7 +755,6 @@ int CDialog_Connect::VerifySlotDevice(int slot, int& type)
                              res::LoadString(2662), res::LoadString(2662));
         type = 1;
     }
-    mode.ForgetSupportTable();
     return 1;
 }
 
