@@ -78,4 +78,54 @@ TEST_F(AppDeviceCommandsTest, AboutBoxListsAStreamingMeterAsReceivingWithItsFeat
     EXPECT_TRUE(device.WaitFor([](const sim::DeviceState& s) { return s.streaming; }, 5000));
 }
 
+// ---- option flags after the identification ----
+
+TEST_F(AppDeviceCommandsTest, PressureRangeOnAMeterKeptAsType2IsWrittenIntoItsConfigurationBlock)
+{
+    // The log says type 2; the device is a type-4 meter, whose option flags are byte 0 of its
+    // configuration block. The check's identification corrects the record, and the write follows.
+    sim::DeviceSimulator device(4);
+    ASSERT_TRUE(device.Attach(72));
+    WriteStartupDevices({{2, 72}});
+    ASSERT_EQ(Start(), 1);
+
+    struct Case
+    {
+        int command;
+        std::uint8_t before;
+        std::uint8_t after;
+        unsigned message;
+    };
+    const Case cases[] = {
+        {4151, 0x00, 0x02, 3109}, // 5.0 bar: the 75 psi / 5 bar bit
+        {3851, 0x06, 0x00, 3107}, // 3.5 bar: both range bits cleared
+        {4251, 0x12, 0x14, 3111}, // 10 bar: the 150 psi / 10 bar bit, bit 4 untouched
+    };
+    for (const Case& c : cases)
+    {
+        ASSERT_NE(Device(0), nullptr);
+        Device(0)->SetTypeCode(2);
+        Device(0)->SetVersion(0);
+        device.WithState(
+            [&](sim::DeviceState& s)
+            {
+                s.config[0] = c.before;
+                s.registers[0x0E] = 0;
+            });
+        m_boxes.Clear();
+        EXPECT_TRUE(Command(c.command + 0)) << c.command;
+        EXPECT_EQ(m_app->LastDeviceResult(), 1) << c.command;
+        EXPECT_EQ(Device(0)->TypeCode(), 4) << c.command;
+        EXPECT_EQ(device.WithState([](sim::DeviceState& s) { return s.config[0]; }), c.after)
+            << c.command;
+        // No register was written in its place.
+        EXPECT_EQ(device.WithState([](sim::DeviceState& s) { return s.registers[0x0E]; }), 0)
+            << c.command;
+        ASSERT_FALSE(Shown().empty()) << c.command;
+        EXPECT_EQ(Shown().back(), Text(c.message)) << c.command;
+        EXPECT_TRUE(device.WaitFor([](const sim::DeviceState& s) { return s.streaming; }, 5000))
+            << c.command;
+    }
+}
+
 } // namespace
