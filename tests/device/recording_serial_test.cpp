@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
 #include <functional>
 #include <map>
@@ -376,19 +378,24 @@ TEST_F(RecordingSerialTest, HealthyMeterKeepsWallClockTimesAcrossAnotherMetersRe
 
     const std::size_t pulledBefore = CountId(Samples(Data()), pulled);
     m_sims[1]->Unplug();
-    // Plugged back at once; its stream piles up on the port until the logger reopens it.
+    // Plugged back, but out of the logger's sight until its stream has piled up on the port
+    // (sent at full speed, as seconds of it would have queued).
+    const std::uint64_t writtenAtPlug = m_sims[1]->FramesWritten();
     m_sims[1]->WithState([](sim::DeviceState& s) { s.paced = false; });
     ASSERT_TRUE(m_sims[1]->Plug());
-    const std::uint64_t writtenAtPlug = m_sims[1]->FramesWritten();
+    ::unlink(m_sims[1]->LinkPath().c_str());
     m_sims[1]->WaitFor([&](const sim::DeviceState& s)
                        { return s.framesWritten >= writtenAtPlug + 400; },
                        1000);
     m_sims[1]->WithState([](sim::DeviceState& s) { s.paced = true; });
+    const std::uint64_t piled = m_sims[1]->FramesWritten() - writtenAtPlug;
+    ASSERT_EQ(::symlink(m_sims[1]->SlavePath().c_str(), m_sims[1]->LinkPath().c_str()), 0);
     EXPECT_TRUE(watch(20000, [&] { return CountId(Samples(Data()), pulled) > pulledBefore + 20; }));
     watch(1500, {});
     EXPECT_EQ(StopRecordingThread(m_app), 1);
 
     EXPECT_GT(healthySeen, 100u);
+    EXPECT_GT(piled, 240u); // more than one read of the port takes
     EXPECT_LE(mostAhead, 30);
     EXPECT_LE(mostBehind, 30);
 }
