@@ -3,6 +3,9 @@
 // the per-device menu commands routed by device index against two simulated meters.
 #include <QPlainTextEdit>
 
+#include <array>
+#include <memory>
+
 #include "AppShellFixture.h"
 #include "logdata/Catalogue.h"
 
@@ -126,6 +129,184 @@ TEST_F(AppDeviceCommandsTest, PressureRangeOnAMeterKeptAsType2IsWrittenIntoItsCo
         EXPECT_TRUE(device.WaitFor([](const sim::DeviceState& s) { return s.streaming; }, 5000))
             << c.command;
     }
+}
+
+// ---- per-device commands with two meters ----
+
+// Two type-4 meters from firmware 14 on two ports, the application started on them.
+class TwoMetersTest : public AppDeviceCommandsTest
+{
+protected:
+    void SetUp() override
+    {
+        AppDeviceCommandsTest::SetUp();
+        for (int com : {73, 74})
+        {
+            m_meters.push_back(std::make_unique<sim::DeviceSimulator>(4));
+            ASSERT_TRUE(m_meters.back()->Attach(com));
+        }
+        WriteStartupDevices({{4, 73}, {4, 74}});
+        ASSERT_EQ(Start(), 1);
+    }
+    void TearDown() override
+    {
+        AppDeviceCommandsTest::TearDown();
+        m_meters.clear();
+    }
+
+    sim::DeviceSimulator& Meter(int index) { return *m_meters[static_cast<std::size_t>(index)]; }
+    int Contacts(int index)
+    {
+        return Meter(index).WithState([](sim::DeviceState& s) { return s.contacts; });
+    }
+    std::array<std::uint8_t, 1024> Input2Table(int index)
+    {
+        return Meter(index).WithState([](sim::DeviceState& s) { return s.input2Table; });
+    }
+    int TableBlocks(int index)
+    {
+        return Meter(index).WithState([](sim::DeviceState& s) { return s.tableBlocksStored; });
+    }
+
+    std::vector<std::unique_ptr<sim::DeviceSimulator>> m_meters;
+};
+
+TEST_F(TwoMetersTest, EachCommandReachesTheMeterOfItsDeviceIndexOnly)
+{
+    struct Case
+    {
+        int base;
+        int index;
+    };
+    const Case cases[] = {
+        {5101, 1}, // switch point reset
+        {5101, 0},
+        {4501, 1}, // pressure calibration reset
+        {3801, 0}, // 50 psi sensor
+        {5501, 1}, // linear wideband signal on wire 9
+        {8001, 0}, // user input 2: 0 to 5 volts
+    };
+    for (const Case& c : cases)
+    {
+        const int other = 1 - c.index;
+        const int contactsBefore = Contacts(c.index);
+        const int otherBefore = Contacts(other);
+        m_boxes.Clear();
+        EXPECT_TRUE(Command(c.base + c.index)) << c.base << "+" << c.index;
+        EXPECT_EQ(m_app->LastDeviceResult(), 1) << c.base << "+" << c.index;
+        EXPECT_GT(Contacts(c.index), contactsBefore) << c.base << "+" << c.index;
+        EXPECT_EQ(Contacts(other), otherBefore) << c.base << "+" << c.index;
+        EXPECT_TRUE(Meter(c.index).WaitFor([](const sim::DeviceState& s) { return s.streaming; },
+                                           5000))
+            << c.base << "+" << c.index;
+    }
+    EXPECT_EQ(Meter(1).WithState([](sim::DeviceState& s) { return s.config[0] & 0x01; }), 1);
+    EXPECT_EQ(Meter(0).WithState([](sim::DeviceState& s) { return s.config[0] & 0x01; }), 0);
+    EXPECT_EQ(TableBlocks(0), 8);
+    EXPECT_EQ(TableBlocks(1), 0);
+    EXPECT_EQ(m_core.modalCommandBusy.load(), 0);
+}
+
+TEST_F(TwoMetersTest, FactoryResetRunsItsChainOnItsMeterAndReportsOnce)
+{
+    for (int k : {0, 1})
+        Meter(k).WithState(
+            [](sim::DeviceState& s)
+            {
+                s.registers[0x0C] = 0x80; // a shifted switch point
+                s.config[0] = 0x06;
+            });
+    const int otherBefore = Contacts(0);
+    EXPECT_TRUE(Command(5801 + 1));
+    EXPECT_EQ(m_app->LastDeviceResult(), 1);
+    // The nested steps tell nothing of their own: one message for the whole reset.
+    EXPECT_EQ(Shown(), std::vector<QString>{Text(2942)});
+    Meter(1).WithState(
+        [](sim::DeviceState& s)
+        {
+            EXPECT_EQ(s.config[0], 0x10);     // the factory image's option flags
+            EXPECT_EQ(s.tableBlocksStored, 8); // user input 2 back on 0 to 5 volts
+            EXPECT_EQ(s.calibrations, 1);      // the calibration reset
+            EXPECT_EQ(s.registers[0x0C], 0x93); // the standard switch point
+            EXPECT_EQ(s.values.configBits & 0x03, 0x01); // Celsius and psi on its display
+        });
+    EXPECT_EQ(Contacts(0), otherBefore);
+    EXPECT_EQ(Meter(0).WithState([](sim::DeviceState& s) { return s.registers[0x0C]; }), 0x80);
+    EXPECT_EQ(m_core.batchFlag, 0);
+    EXPECT_EQ(m_core.modalCommandBusy.load(), 0);
+
+    // A step that fails ends the chain there: the switch point is left alone.
+    Meter(0).SetCommandHandler(0x40,
+                               [](sim::DeviceState& s, const std::uint8_t*, std::size_t, int,
+                                  std::vector<std::uint8_t>& reply) -> std::size_t
+                               {
+                                   ++s.calibrations;
+                                   reply.push_back(0);
+                                   return 1;
+                               });
+    m_boxes.Clear();
+    EXPECT_TRUE(Command(5801 + 0));
+    EXPECT_EQ(m_app->LastDeviceResult(), 0);
+    EXPECT_EQ(Shown(), (std::vector<QString>{Text(2612), Text(2941)}));
+    Meter(0).WithState(
+        [](sim::DeviceState& s)
+        {
+            EXPECT_EQ(s.tableBlocksStored, 8);
+            EXPECT_EQ(s.calibrations, 1);
+            EXPECT_EQ(s.registers[0x0C], 0x80);
+        });
+    EXPECT_EQ(m_core.batchFlag, 0);
+    EXPECT_EQ(m_core.modalCommandBusy.load(), 0);
+}
+
+TEST_F(TwoMetersTest, FluidTemperatureCommandProgramsTheSensorTheUserChose)
+{
+    // The 3/8 NPT Celsius curve, programmed by its own command on meter 2: the gold sensor's.
+    ASSERT_TRUE(Command(11401 + 1));
+    ASSERT_EQ(m_app->LastDeviceResult(), 1);
+    const std::array<std::uint8_t, 1024> gold = Input2Table(1);
+    ASSERT_EQ(TableBlocks(1), 8);
+
+    struct Case
+    {
+        int button; // 1952 silver, 1953 gold, 0 none
+        int closeWith;
+        bool programmed;
+        bool isGoldCurve;
+    };
+    const Case cases[] = {
+        {1952, ui::IDOK, true, false},
+        {1953, ui::IDOK, true, true},
+        {1953, ui::IDCANCEL, false, false}, // cancelling forgets the choice
+        {0, ui::IDOK, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        Meter(1).WithState([](sim::DeviceState& s) { s.input2Table.fill(0); });
+        const int blocksBefore = TableBlocks(1);
+        m_driver = [&](ui::Dialog& d)
+        {
+            if (c.button)
+            {
+                d.CheckDlgButton(c.button, true);
+                d.SendCommand(c.button);
+            }
+            d.SendCommand(c.closeWith);
+        };
+        m_boxes.Clear();
+        EXPECT_TRUE(Command(11601 + 1)) << c.button;
+        m_driver = nullptr;
+        EXPECT_EQ(m_app->LastDeviceResult(), c.programmed ? 1 : 0) << c.button;
+        EXPECT_EQ(TableBlocks(1) - blocksBefore, c.programmed ? 8 : 0) << c.button;
+        if (c.programmed)
+            EXPECT_EQ(Input2Table(1) == gold, c.isGoldCurve) << c.button;
+        else
+            EXPECT_EQ(Shown(), std::vector<QString>{QString::fromUtf8(
+                                   "Flüssigkeitstemperatursensor nicht ausgewählt!")})
+                << c.button;
+    }
+    EXPECT_EQ(TableBlocks(0), 0);
+    EXPECT_EQ(Contacts(0), 0);
 }
 
 } // namespace
