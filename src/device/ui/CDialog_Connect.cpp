@@ -586,13 +586,34 @@ void CDialog_Connect::OnTimer(int id)
 
 int CDialog_Connect::Poll()
 {
-    std::array<SlotDescription, kSlots> descriptions;
-    int described = 0;
-    if (!m_Slots.Poll(m_SlotCount, theConnectPollCollector, descriptions, described))
+    if (!m_Slots.BeginPoll(m_SlotCount, theConnectPollCollector))
         return 0;
-    for (int r = 0; r < described; ++r)
-        ApplyDescription(r, descriptions[static_cast<std::size_t>(r)]);
+    for (int r = 0; r < std::clamp(m_SlotCount, 0, kSlots); ++r)
+        PollSlot(r);
+    UpdateSlotStatus();
     return 1;
+}
+
+void CDialog_Connect::PollSlot(int r)
+{
+    m_Slots.PollSlot(r, theConnectPollCollector);
+}
+
+void CDialog_Connect::UpdateSlotStatus()
+{
+    // Every slot's status, up to the first missing record.
+    for (int r = 0; r < std::clamp(m_SlotCount, 0, kSlots); ++r)
+    {
+        int state = 0, portStatus = 0, bytes = 0, frames = 0;
+        if (!m_Slots.SlotCounts(r, theConnectPollCollector, state, portStatus, bytes, frames))
+            break;
+        DescribeSlot(r, state, portStatus, bytes, frames);
+    }
+}
+
+void CDialog_Connect::DescribeSlot(int r, int state, int portStatus, int bytes, int frames)
+{
+    ApplyDescription(r, m_Slots.DescribeSlot(r, state, portStatus, bytes, frames));
 }
 
 void CDialog_Connect::ApplyDescription(int r, const SlotDescription& d)
