@@ -309,18 +309,19 @@ TEST_F(RecordingSerialTest, EveryFrameTheMetersSendWhileRecordingIsInTheLog)
         EXPECT_EQ(logged1[k] - logged0[k], written1[k] - written0[k]) << k;
     }
 
-    // Stopped while the meters send: at most the frame in flight at the stop is missing.
+    // Stopped while the meters send: what was sent before the stop is in the log but for the
+    // frames in flight (sent after the last read), and nothing is there that came after it.
     stream(true);
     ASSERT_TRUE(AllRecording({0, 1, 2}, logged1[1] + 30, 30000));
+    const auto writtenAtStop = written();
     ASSERT_EQ(StopRecordingThread(m_app), 1);
-    const auto written2 = written();
+    const auto writtenAfterStop = written();
     const auto logged2 = logged();
     for (std::size_t k = 0; k < m_sims.size(); ++k)
     {
-        const std::uint64_t sent = written2[k] - written1[k];
         const std::uint64_t kept = logged2[k] - logged1[k];
-        EXPECT_LE(kept, sent) << k;
-        EXPECT_GE(kept + 2, sent) << k;
+        EXPECT_LE(kept, writtenAfterStop[k] - written1[k]) << k;
+        EXPECT_GE(kept + 2, writtenAtStop[k] - written1[k]) << k;
     }
 }
 

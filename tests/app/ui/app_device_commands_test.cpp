@@ -17,25 +17,6 @@ namespace
 class AppDeviceCommandsTest : public AppShellTest
 {
 protected:
-    // A start-up configuration with one device per (type, COM port), with default screens.
-    void WriteStartupDevices(const std::vector<std::pair<int, int>>& devices)
-    {
-        CVMRAppCore scratch;
-        scratch.settings.prefs.ConfigPath = m_configDir;
-        CLogFileHolder holder;
-        ASSERT_EQ(holder.CreateHeader(), 1);
-        for (const auto& [type, com] : devices)
-        {
-            CFileStruct_DeviceRecord* d = holder.CreateDeviceRecord(type);
-            ASSERT_NE(d, nullptr);
-            d->SetComPort(com);
-            d->SetState(1);
-            ASSERT_EQ(holder.Header()->DeviceTemplateHeader()->AddDevice(d), 1);
-        }
-        ASSERT_EQ(holder.CreateDefaultScreens(1), 1);
-        ASSERT_EQ(SaveConfigFile(scratch, m_configDir + "/StartupConfig.vmr", &holder), 1);
-    }
-
     CFileStruct_DeviceRecord* Device(int index) const
     {
         CFileStruct_FileHeader* file = m_core.currentLog ? m_core.currentLog->Header() : nullptr;
