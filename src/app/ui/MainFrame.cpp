@@ -123,7 +123,39 @@ void CMainFrame::CreateToolbar()
     m_toolbar->LoadToolBar(
         std::vector<int>(res::kToolbarMainButtons.begin(), res::kToolbarMainButtons.end()));
     m_toolbar->ConnectCommands([this](int id) { OnCommand(id); });
+    SetToolbarTips();
     SetToolbarIconSize(m_core->settings.prefs.ToolbarIconSize);
+}
+
+void CMainFrame::SetToolbarTips()
+{
+    // Each button's tip is its command's menu text in plain words; the device choosers take the
+    // text of their dialog's item in the device menus.
+    const ui::MenuTemplate* menus[] = {&res::Menu300(),  &res::Menu2130(), &res::Menu2131(),
+                                       &res::Menu2132(), &res::Menu2133(), &res::Menu2134(),
+                                       &res::Menu2138(), &res::Menu2139()};
+    auto menuText = [&menus](int id) -> const char*
+    {
+        for (const ui::MenuTemplate* m : menus)
+            if (const char* text = ui::FindMenuText(m->items, id))
+                return text;
+        return nullptr;
+    };
+    for (int id : res::kToolbarMainButtons)
+    {
+        QAction* action = id > 0 ? m_toolbar->CommandAction(id) : nullptr;
+        if (!action)
+            continue;
+        const char* text = menuText(id);
+        for (const res::ToolbarTipSource& source : res::kToolbarTipSources)
+            if (!text && source.button == id)
+                text = source.menuCommand != 0 ? menuText(source.menuCommand) : source.text;
+        if (!text)
+            continue;
+        const QString tip = ui::PlainMenuText(QString::fromUtf8(text));
+        action->setToolTip(tip);
+        action->setStatusTip(tip);
+    }
 }
 
 void CMainFrame::CreateStatusBar()

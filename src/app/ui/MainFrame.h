@@ -122,6 +122,7 @@ protected:
 
 private:
     void CreateToolbar();
+    void SetToolbarTips();
     void CreateStatusBar();
     void CreateMenus();
     void RunAccelerator(int id);
