@@ -41,6 +41,26 @@ namespace
 
 constexpr int kToolbarIconCommands[3] = {1350, 1351, 1352};
 constexpr int kPaneWidths[CMainFrame::kPaneCount] = {20, 86, 86, 86, 66};
+constexpr int kPaneTextMargin = 6;
+
+// The widest text of a position pane: the time, or a count of seven digits (days of rows).
+QString LongestPaneText(int pane)
+{
+    constexpr unsigned kCount = 9999999;
+    switch (pane)
+    {
+    case 1:
+        return ui::FormatId(23384, 99u, 59u, 59u, 99u);
+    case 2:
+        return ui::FormatId(23382, kCount);
+    case 3:
+        return ui::FormatId(23383, kCount);
+    case 4:
+        return ui::FormatId(23381, kCount);
+    default:
+        return QString();
+    }
+}
 constexpr int kToolbarUpdateMs = 250;
 constexpr int kNoticeGuardDelayMs = 1000;
 constexpr int kCloseGuardDelayMs = 1000;
@@ -177,7 +197,11 @@ void CMainFrame::CreateStatusBar()
         }
         else
         {
-            pane->setFixedWidth(kPaneWidths[i]);
+            // The widths are those of a narrower font; a pane is never narrower than the
+            // longest text the view writes into it.
+            const int text = pane->fontMetrics().horizontalAdvance(LongestPaneText(i)) +
+                             2 * pane->frameWidth() + kPaneTextMargin;
+            pane->setFixedWidth(std::max(kPaneWidths[i], text));
             bar->addPermanentWidget(pane);
         }
         m_panes[static_cast<std::size_t>(i)] = pane;

@@ -7,6 +7,8 @@
 #include <QDate>
 #include <QDir>
 #include <QDialogButtonBox>
+#include <QLabel>
+#include <QStatusBar>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPageSetupDialog>
@@ -199,4 +201,27 @@ TEST_F(PlatformDialogsTest, PrinterSetupStopsTheRecordingAndItRestartsASecondLat
     EXPECT_FALSE(Recording());
     EXPECT_EQ(View()->Timers().Period(ui::kTimerViewRestartRecord), 1000);
     EXPECT_TRUE(WaitFor([&] { return Recording(); }));
+}
+
+TEST_F(PlatformDialogsTest, TheStatusPanesHoldTheViewsLongestTexts)
+{
+    ASSERT_EQ(Start(), 1);
+    CMainFrame* frame = m_app->GetMainWindow();
+    View()->ShowPositionPanes(CVMRView::kPaneShow, 1234567, CVMRView::kPaneShow, 1234567,
+                              CVMRView::kPaneShow, 1234567, CVMRView::kPaneKeep);
+    frame->SetPaneText(1, QStringLiteral("23::59::59.99"));
+    const QList<QLabel*> panes = frame->statusBar()->findChildren<QLabel*>();
+    int checked = 0;
+    for (int i = 1; i < CMainFrame::kPaneCount; ++i)
+        for (const QLabel* pane : panes)
+            if (pane->objectName() == QStringLiteral("pane%1").arg(CMainFrame::kFirstPaneId + i))
+            {
+                ++checked;
+                const QString text = frame->PaneText(i);
+                ASSERT_FALSE(text.isEmpty()) << i;
+                EXPECT_LE(pane->fontMetrics().horizontalAdvance(text), pane->contentsRect().width())
+                    << text.toStdString();
+            }
+    EXPECT_EQ(checked, CMainFrame::kPaneCount - 1);
+    EXPECT_EQ(frame->PaneText(4), QStringLiteral("Lesen: 1234567"));
 }
