@@ -30,6 +30,11 @@ QImage LoadBitmapImage(int id);
 void RegisterBitmap(int id, const QImage& image);
 void UnregisterBitmap(int id);
 
+// The program's own drawing of a bitmap with scale pixels for each of its pixels, for screens
+// with more pixels per unit; a null image for a scale of 1 or less, for an id that has no such
+// drawing (only the toolbar strips have) and for one a tool or test replaced.
+QImage DrawBitmapAtScale(int id, int scale);
+
 // The colour that the toolbar pictures use for their transparent background.
 inline constexpr QRgb kToolbarMaskColour = 0xFFFF00FF;
 
