@@ -386,9 +386,9 @@ int ListView::InsertColumn(int column, const QString& title, int width)
     setColumnCount(count + 1);
     setHeaderLabels(titles);
     // A column is never narrower than its title.
-    const int titleWidth =
-        header()->fontMetrics().horizontalAdvance(title) +
-        2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this) + kHeaderSlack;
+    const int titleWidth = header()->fontMetrics().horizontalAdvance(title) +
+                           2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this) +
+                           kHeaderSlack;
     setColumnWidth(column, title.isEmpty() ? width : std::max(width, titleWidth));
     return column;
 }

@@ -12,9 +12,9 @@ namespace ui
 
 namespace
 {
-constexpr unsigned kNoNumberId = 23390;      // "... ist keine Zahl ..."
-constexpr unsigned kNoIntegerId = 23391;     // "... ist keine ganze Zahl ..."
-constexpr unsigned kOutsideRangeId = 23392;  // "... muss zwischen %s und %s liegen ..."
+constexpr unsigned kNoNumberId = 23390;     // "... ist keine Zahl ..."
+constexpr unsigned kNoIntegerId = 23391;    // "... ist keine ganze Zahl ..."
+constexpr unsigned kOutsideRangeId = 23392; // "... muss zwischen %s und %s liegen ..."
 
 std::optional<double> ParseWhole(const QString& text, NumberKind kind)
 {
@@ -54,8 +54,8 @@ std::optional<double> ParseNumberText(const QString& text, NumberKind kind,
 }
 
 std::optional<double> ReadNumberField(Dialog& dialog, int id, NumberKind kind,
-                                      const QString& restoreText,
-                                      std::optional<NumberRange> range, unsigned rangeMessageId)
+                                      const QString& restoreText, std::optional<NumberRange> range,
+                                      unsigned rangeMessageId)
 {
     const QString text = dialog.GetDlgItemText(id);
     const std::optional<double> v = ParseWhole(text, kind);
@@ -74,8 +74,8 @@ std::optional<double> ReadNumberField(Dialog& dialog, int id, NumberKind kind,
     else if (v)
     {
         request.stringId = kOutsideRangeId;
-        request.text = FormatId(kOutsideRangeId, typed, RangeEnd(range->minimum),
-                                RangeEnd(range->maximum));
+        request.text =
+            FormatId(kOutsideRangeId, typed, RangeEnd(range->minimum), RangeEnd(range->maximum));
     }
     else
     {

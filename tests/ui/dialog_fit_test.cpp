@@ -79,7 +79,8 @@ std::vector<std::string> Clipped(const QWidget& dialog)
     };
     for (const QWidget* w : dialog.findChildren<QWidget*>())
     {
-        if (w->isHidden() && !w->isVisibleTo(&dialog) && w->testAttribute(Qt::WA_WState_ExplicitShowHide))
+        if (w->isHidden() && !w->isVisibleTo(&dialog) &&
+            w->testAttribute(Qt::WA_WState_ExplicitShowHide))
             continue;
         const QFontMetrics fm(w->font());
         if (const auto* l = qobject_cast<const QLabel*>(w))
@@ -91,8 +92,8 @@ std::vector<std::string> Clipped(const QWidget& dialog)
             if (l->wordWrap())
             {
                 // Every word fits the width, and the wrapped lines the height.
-                for (const QString& word : text.split(QRegularExpression(QStringLiteral("\\s+")),
-                                                      Qt::SkipEmptyParts))
+                for (const QString& word :
+                     text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
                     if (fm.horizontalAdvance(word) > box.width())
                         report(w, word, fm.horizontalAdvance(word), box.width());
                 const QRect need =
@@ -140,7 +141,8 @@ std::vector<std::string> Clipped(const QWidget& dialog)
         else if (const auto* list = qobject_cast<const ui::ListView*>(w))
         {
             const QHeaderView* header = list->header();
-            const int margin = 2 * list->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, list);
+            const int margin =
+                2 * list->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, list);
             for (int c = 0; c < list->columnCount(); ++c)
             {
                 const QString text = list->headerItem()->text(c);

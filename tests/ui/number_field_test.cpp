@@ -69,8 +69,8 @@ TEST(NumberField, RefusedTextIsToldAndTheFieldShowsItsOldValue)
          "Der Wert '12.5' ist keine ganze Zahl. Der bisherige Wert bleibt erhalten."},
         {"300", NumberKind::Integer, NumberRange{0, 240}, 0, 23392,
          "Der Wert '300' muss zwischen 0 und 240 liegen. Der bisherige Wert bleibt erhalten."},
-        {"0.5", NumberKind::Real, NumberRange{1, 2.5}, 2707,
-         2707, "Die Update-Rate muss zwischen 1 und 250 liegen."},
+        {"0.5", NumberKind::Real, NumberRange{1, 2.5}, 2707, 2707,
+         "Die Update-Rate muss zwischen 1 und 250 liegen."},
         {"2.25", NumberKind::Real, NumberRange{1, 2.5}, 2707, 0, ""},
     };
     for (const Case& c : cases)

@@ -44,8 +44,7 @@ namespace
 {
 // The pictures of a strip, each width pixels wide, made transparent where they have the mask
 // colour, with ratio pixels per unit.
-std::vector<QPixmap> CutPictures(const QImage& strip, int width, int count, QRgb mask,
-                                 int ratio)
+std::vector<QPixmap> CutPictures(const QImage& strip, int width, int count, QRgb mask, int ratio)
 {
     std::vector<QPixmap> pictures;
     for (int i = 0; i < count && (i + 1) * width <= strip.width(); ++i)

@@ -102,9 +102,9 @@ void CDialog_CAN::OnOK()
         ui::MessageBoxId(res::StringId(2708), ui::MsgIcon::Error, ui::MsgButtons::Ok, this);
         return;
     }
-    const std::optional<double> typedRate = ui::ParseNumberText(
-        GetDlgItemText(1937), ui::NumberKind::Integer,
-        ui::NumberRange{kCanRateMinimum, kCanRateMaximum});
+    const std::optional<double> typedRate =
+        ui::ParseNumberText(GetDlgItemText(1937), ui::NumberKind::Integer,
+                            ui::NumberRange{kCanRateMinimum, kCanRateMaximum});
     if (!typedRate)
     {
         ui::MessageBoxId(res::StringId(2707), ui::MsgIcon::Error, ui::MsgButtons::Ok, this);

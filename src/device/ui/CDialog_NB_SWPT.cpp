@@ -69,8 +69,8 @@ bool CDialog_NB_SWPT::OnUnitChange()
         return true;
     // Text that is no number gives way to the value shown before, in the edit's unit.
     const double kept = m_Spin ? m_Spin->m_Value : m_Min;
-    const std::optional<double> typed = ui::ReadNumberField(*this, 1930, ui::NumberKind::Real,
-                                                            Fixed(kept, m_Unit == 1 ? 2 : 1));
+    const std::optional<double> typed =
+        ui::ReadNumberField(*this, 1930, ui::NumberKind::Real, Fixed(kept, m_Unit == 1 ? 2 : 1));
     double b = typed.value_or(kept);
     if (m_Unit == 1 && u == 0)
         b *= kStoichiometricAfr;

@@ -23,7 +23,6 @@
 #include "display/ui/CVisMgr.h"
 #include "display/ui/GaugeRenderer.h"
 #include "display/ui/VisCtrl_Gauge.h"
-#include "ui/Menus.h"
 #include "res/dialogs/AboutTemplate.h"
 #include "res/dialogs/CommentTemplate.h"
 #include "res/dialogs/ConnectTemplate.h"
@@ -36,6 +35,7 @@
 #include "res/dialogs/QuickHelpTemplate.h"
 #include "res/dialogs/StartupNoticeTemplate.h"
 #include "res/dialogs/VisualsEditorTemplate.h"
+#include "ui/Menus.h"
 
 using namespace shell_test;
 
@@ -85,7 +85,8 @@ double FineBlocks(const QImage& image)
         {
             const QRgb a = img.pixel(x, y);
             ++all;
-            if (img.pixel(x + 1, y) != a || img.pixel(x, y + 1) != a || img.pixel(x + 1, y + 1) != a)
+            if (img.pixel(x + 1, y) != a || img.pixel(x, y + 1) != a ||
+                img.pixel(x + 1, y + 1) != a)
                 ++fine;
         }
     return all ? static_cast<double>(fine) / static_cast<double>(all) : 0.0;
@@ -112,10 +113,14 @@ protected:
         CToolbarFullColor* bar = frame->ToolBar();
         for (QAction* a : bar->actions())
             if (QWidget* w = bar->widgetForAction(a))
-                lines << QStringLiteral("layout toolbar %1 %2").arg(ui::CommandId(a)).arg(Rect(w->geometry()));
+                lines << QStringLiteral("layout toolbar %1 %2")
+                             .arg(ui::CommandId(a))
+                             .arg(Rect(w->geometry()));
         for (const QLabel* pane : frame->statusBar()->findChildren<QLabel*>())
             if (pane->objectName().startsWith(QStringLiteral("pane")))
-                lines << QStringLiteral("layout %1 width %2").arg(pane->objectName()).arg(pane->width());
+                lines << QStringLiteral("layout %1 width %2")
+                             .arg(pane->objectName())
+                             .arg(pane->width());
         lines << QStringLiteral("layout view %1").arg(Rect(View()->DisplayRect()));
 
         // Toolbar pictures: the icon's pixmap for the button has the screen's pixels.
@@ -173,10 +178,13 @@ protected:
                          .arg(dialog.height());
             int c = 0;
             for (const QWidget* w : dialog.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-                lines << QStringLiteral("layout dialog %1 control %2 %3").arg(n).arg(c++).arg(Rect(w->geometry()));
+                lines << QStringLiteral("layout dialog %1 control %2 %3")
+                             .arg(n)
+                             .arg(c++)
+                             .arg(Rect(w->geometry()));
             if (get == res::VisualsEditorTemplate || get == res::Dialog345_Alarms)
-                dialog.grab().save(SnapshotPath(
-                    QStringLiteral("dialog%1_%2.png").arg(n).arg(snapshotSuffix)));
+                dialog.grab().save(
+                    SnapshotPath(QStringLiteral("dialog%1_%2.png").arg(n).arg(snapshotSuffix)));
             ++n;
         }
         return lines;
@@ -198,7 +206,8 @@ TEST_F(HighDpiTest, MeasuresAtThisScale)
 
 TEST_F(HighDpiTest, LayoutAtScaleTwoIsAsAtOneAndDrawnPicturesAreSharp)
 {
-    if (!qEnvironmentVariableIsEmpty(kOutVariable) || !qEnvironmentVariableIsEmpty("QT_SCALE_FACTOR"))
+    if (!qEnvironmentVariableIsEmpty(kOutVariable) ||
+        !qEnvironmentVariableIsEmpty("QT_SCALE_FACTOR"))
         GTEST_SKIP() << "the run at one pixel per unit only";
     const QString out = Q(m_dir.File("x2.txt"));
     QProcess child;
@@ -242,5 +251,6 @@ TEST_F(HighDpiTest, LayoutAtScaleTwoIsAsAtOneAndDrawnPicturesAreSharp)
     for (const char* line : {"pixels toolbar 2 2 fine 1", "pixels screen 0 2 2 fine 1",
                              "pixels screen 1 2 2 fine 1", "pixels lamp 2 fine 1"})
         EXPECT_TRUE(doubled.contains(QString::fromLatin1(line)))
-            << line << "\n" << starting(doubled, QStringLiteral("pixels ")).join(QLatin1Char('\n')).toStdString();
+            << line << "\n"
+            << starting(doubled, QStringLiteral("pixels ")).join(QLatin1Char('\n')).toStdString();
 }

@@ -5,13 +5,13 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QDate>
-#include <QDir>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QLabel>
-#include <QStatusBar>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPageSetupDialog>
+#include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -84,8 +84,7 @@ TEST_F(PlatformDialogsTest, TheCommentsDefaultDateIsInGermanWhateverTheUsersLoca
     const QLocale german(QLocale::German, QLocale::Germany);
     const QString firstLine = stamp.section(QLatin1Char('\n'), 0, 0);
     EXPECT_TRUE(firstLine == german.toString(QDate::currentDate(), QLocale::LongFormat) ||
-                firstLine ==
-                    german.toString(QDate::currentDate().addDays(-1), QLocale::LongFormat))
+                firstLine == german.toString(QDate::currentDate().addDays(-1), QLocale::LongFormat))
         << stamp.toStdString();
     // "Samstag, 19. Dezember 2026": the German day and month names.
     EXPECT_TRUE(firstLine.contains(german.monthName(QDate::currentDate().month())) ||
@@ -143,7 +142,8 @@ TEST_F(PlatformDialogsTest, PrinterSetupShowsThePlatformsDialog)
     ASSERT_EQ(Start(), 1);
     QString shownClass, title;
     QStringList buttons;
-    QTimer::singleShot(0, [&]
+    QTimer::singleShot(0,
+                       [&]
                        {
                            QWidget* modal = QApplication::activeModalWidget();
                            if (!modal)
@@ -165,7 +165,8 @@ TEST_F(PlatformDialogsTest, PrinterSetupShowsThePlatformsDialog)
     ASSERT_TRUE(m_app->GetMainWindow()->OnCommand(57606));
     EXPECT_EQ(shownClass, QStringLiteral("QPageSetupDialog"));
     EXPECT_EQ(title, QStringLiteral("Seite einrichten"));
-    EXPECT_TRUE(buttons.contains(QStringLiteral("Abbrechen"))) << buttons.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(buttons.contains(QStringLiteral("Abbrechen")))
+        << buttons.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(m_core.modalCommandBusy.load(), 0);
 }
 

@@ -305,9 +305,9 @@ TEST(AlarmsDialog, TextThatIsNoNumberIsRefusedAndTheOldValueKept)
     struct Case
     {
         const char* name;
-        int field;       // 1930 threshold (EGT, an integer alarm) or 2012 duration
+        int field; // 1930 threshold (EGT, an integer alarm) or 2012 duration
         const char* typed;
-        bool viaOk;      // confirmed with OK, else by leaving the edit
+        bool viaOk; // confirmed with OK, else by leaving the edit
         unsigned message;
     };
     const Case cases[] = {

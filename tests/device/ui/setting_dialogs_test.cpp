@@ -353,8 +353,8 @@ TEST(NbSwitchPointDialog, OpensInAfrSwitchesUnitsAndStoresTenths)
         for (std::size_t i = 0; i < shown.size(); ++i)
             EXPECT_EQ(shown[i], QString::fromUtf8(c.steps[i].shownAfter)) << i;
         EXPECT_EQ(dlg.m_SwitchPoint, c.stored);
-        EXPECT_EQ(ShownIds(boxes), std::vector<unsigned>(static_cast<std::size_t>(c.refusals),
-                                                         23390u));
+        EXPECT_EQ(ShownIds(boxes),
+                  std::vector<unsigned>(static_cast<std::size_t>(c.refusals), 23390u));
     }
 }
 
