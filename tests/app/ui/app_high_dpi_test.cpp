@@ -16,6 +16,9 @@
 #include <cmath>
 
 #include "AppShellFixture.h"
+#include "app/ui/CAboutDlg.h"
+#include "app/ui/CDialog_Quick_Help.h"
+#include "device/ui/Dialog_Temperature_Sensor.h"
 #include "common/ui/CDynamicLED.h"
 #include "common/ui/CToolbarFullColor.h"
 #include "display/ui/CScreenCtrl.h"
@@ -165,6 +168,30 @@ protected:
                      .arg(lampImage.width() / 20.0)
                      .arg(FineBlocks(lampImage) > 0.02 ? 1 : 0);
 
+        // The pictures of the about box, the quick help and the sensor choice.
+        auto pictureRatio = [](ui::Dialog& dialog)
+        {
+            qreal r = 0;
+            const ui::ModalDriver before = ui::SetModalDriver(
+                [&](ui::Dialog& d)
+                {
+                    for (const QLabel* l : d.findChildren<QLabel*>())
+                        if (!l->pixmap().isNull())
+                            r = l->pixmap().devicePixelRatio();
+                    d.EndDialog(ui::IDCANCEL);
+                });
+            dialog.DoModal();
+            ui::SetModalDriver(before);
+            return r;
+        };
+        CAboutDlg about(frame);
+        CDialog_Quick_Help help(frame);
+        Dialog_Temperature_Sensor sensor(frame);
+        lines << QStringLiteral("pixels pictures %1 %2 %3")
+                     .arg(pictureRatio(about))
+                     .arg(pictureRatio(help))
+                     .arg(pictureRatio(sensor));
+
         // Every dialog: the controls where they stand at one pixel per unit.
         int n = 0;
         for (const auto get : kTemplates)
@@ -249,7 +276,8 @@ TEST_F(HighDpiTest, LayoutAtScaleTwoIsAsAtOneAndDrawnPicturesAreSharp)
     for (const QString& face : faces)
         EXPECT_EQ(face, QStringLiteral("pixels gauge face 2 fine 1"));
     for (const char* line : {"pixels toolbar 2 2 fine 1", "pixels screen 0 2 2 fine 1",
-                             "pixels screen 1 2 2 fine 1", "pixels lamp 2 fine 1"})
+                             "pixels screen 1 2 2 fine 1", "pixels lamp 2 fine 1",
+                             "pixels pictures 2 2 2"})
         EXPECT_TRUE(doubled.contains(QString::fromLatin1(line)))
             << line << "\n"
             << starting(doubled, QStringLiteral("pixels ")).join(QLatin1Char('\n')).toStdString();

@@ -2,6 +2,8 @@
 
 #include "res/bitmaps/ToolbarButtons.h"
 
+#include <QWidget>
+#include <cmath>
 #include <map>
 #include <mutex>
 #include <set>
@@ -128,7 +130,15 @@ QImage DrawBitmapAtScale(int id, int scale)
         if (scale <= 1 || Replaced().count(id) != 0)
             return QImage();
     }
-    return DrawStrip(id, scale);
+    QImage strip = DrawStrip(id, scale);
+    return strip.isNull() ? DrawAppPicture(id, scale) : strip;
+}
+
+QPixmap BitmapPixmap(int id, const QWidget* widget)
+{
+    const int scale = widget ? static_cast<int>(std::ceil(widget->devicePixelRatioF())) : 1;
+    const QImage sharp = DrawBitmapAtScale(id, scale);
+    return QPixmap::fromImage(sharp.isNull() ? LoadBitmapImage(id) : sharp);
 }
 
 void UnregisterBitmap(int id)
