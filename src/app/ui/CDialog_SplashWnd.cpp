@@ -48,8 +48,8 @@ bool CDialog_SplashWnd::CreateSplash(QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFixedSize(m_Picture.size());
     // On a screen with more pixels per unit, the picture drawn at its resolution.
-    const QImage sharp = res::DrawBitmapAtScale(
-        res::kBitmapSplash, static_cast<int>(std::ceil(devicePixelRatioF())));
+    const QImage sharp = res::DrawBitmapAtScale(res::kBitmapSplash,
+                                                static_cast<int>(std::ceil(devicePixelRatioF())));
     if (!sharp.isNull())
         m_Picture = sharp;
     OnCreate();

@@ -1,8 +1,8 @@
 #pragma once
 // The application object started for real in a temporary world: its settings file, its
 // configuration folder and its lock folder live in a temporary folder, the simulated devices on
-// pseudo-terminals; message boxes are recorded, file choosers and the desktop's handler are
-// replaced, and any dialog that opens unasked is cancelled.
+// pseudo-terminals; message boxes are recorded, file choosers, the printer set-up and the
+// desktop's handler are replaced, and any dialog that opens unasked is cancelled.
 #include <QApplication>
 #include <QString>
 #include <QStringList>
@@ -29,6 +29,7 @@
 #include "support/TempDir.h"
 #include "ui/Dialog.h"
 #include "ui/MessageBox.h"
+#include "ui/PrinterSetup.h"
 #include "ui/Shell.h"
 
 #include <gtest/gtest.h>
@@ -76,6 +77,12 @@ protected:
             return true;
         };
         m_oldShell = ui::SetShellServices(shell);
+        m_oldPrinterSetup = ui::SetPrinterSetupHandler(
+            [this](QWidget*)
+            {
+                ++m_printerSetups;
+                return false;
+            });
         m_oldDriver = ui::SetModalDriver(
             [this](ui::Dialog& dialog)
             {
@@ -93,6 +100,7 @@ protected:
         StopPortScanner(m_core);
         ui::SetModalDriver(m_oldDriver);
         ui::SetShellServices(m_oldShell);
+        ui::SetPrinterSetupHandler(m_oldPrinterSetup);
     }
 
     // Writes the preferences into the settings file before the start.
@@ -168,6 +176,8 @@ protected:
     std::vector<QString> m_opened;
     std::function<void(ui::Dialog&)> m_driver;
     ui::ShellServices m_oldShell;
+    int m_printerSetups = 0; // printer set-ups shown (the platform's dialog is replaced)
+    ui::PrinterSetupHandler m_oldPrinterSetup;
     ui::ModalDriver m_oldDriver;
 };
 

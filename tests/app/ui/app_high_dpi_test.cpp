@@ -18,9 +18,9 @@
 #include "AppShellFixture.h"
 #include "app/ui/CAboutDlg.h"
 #include "app/ui/CDialog_Quick_Help.h"
-#include "device/ui/Dialog_Temperature_Sensor.h"
 #include "common/ui/CDynamicLED.h"
 #include "common/ui/CToolbarFullColor.h"
+#include "device/ui/Dialog_Temperature_Sensor.h"
 #include "display/ui/CScreenCtrl.h"
 #include "display/ui/CScreenMgr.h"
 #include "display/ui/CVisMgr.h"
@@ -275,9 +275,9 @@ TEST_F(HighDpiTest, LayoutAtScaleTwoIsAsAtOneAndDrawnPicturesAreSharp)
     EXPECT_GE(faces.size(), 5);
     for (const QString& face : faces)
         EXPECT_EQ(face, QStringLiteral("pixels gauge face 2 fine 1"));
-    for (const char* line : {"pixels toolbar 2 2 fine 1", "pixels screen 0 2 2 fine 1",
-                             "pixels screen 1 2 2 fine 1", "pixels lamp 2 fine 1",
-                             "pixels pictures 2 2 2"})
+    for (const char* line :
+         {"pixels toolbar 2 2 fine 1", "pixels screen 0 2 2 fine 1", "pixels screen 1 2 2 fine 1",
+          "pixels lamp 2 fine 1", "pixels pictures 2 2 2"})
         EXPECT_TRUE(doubled.contains(QString::fromLatin1(line)))
             << line << "\n"
             << starting(doubled, QStringLiteral("pixels ")).join(QLatin1Char('\n')).toStdString();

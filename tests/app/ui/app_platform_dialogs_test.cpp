@@ -140,6 +140,8 @@ TEST_F(PlatformDialogsTest, EveryToolbarButtonHasItsCommandsTextAsToolTip)
 TEST_F(PlatformDialogsTest, PrinterSetupShowsThePlatformsDialog)
 {
     ASSERT_EQ(Start(), 1);
+    // The platform's own dialog this time, closed by the timer below.
+    ui::SetPrinterSetupHandler({});
     QString shownClass, title;
     QStringList buttons;
     QTimer::singleShot(0,
