@@ -4,6 +4,7 @@
 // pseudo-terminals; message boxes are recorded, file choosers, the printer set-up and the
 // desktop's handler are replaced, and any dialog that opens unasked is cancelled.
 #include <QApplication>
+#include <QDir>
 #include <QString>
 #include <QStringList>
 #include <filesystem>
@@ -40,6 +41,13 @@ namespace shell_test
 inline QString Q(const std::string& s)
 {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+// Where a test leaves a picture to look at: the folder ui_snapshots beside the test's run.
+inline QString SnapshotPath(const QString& name)
+{
+    QDir().mkpath(QStringLiteral("ui_snapshots"));
+    return QDir(QStringLiteral("ui_snapshots")).absoluteFilePath(name);
 }
 
 // Waits (processing events) until the condition holds; whether it did.

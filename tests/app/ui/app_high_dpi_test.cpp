@@ -66,12 +66,6 @@ const ui::DialogTemplate& (*const kTemplates[])() = {
     res::VisualsEditorTemplate,
 };
 
-QString SnapshotPath(const QString& name)
-{
-    QDir().mkpath(QStringLiteral("ui_snapshots"));
-    return QDir(QStringLiteral("ui_snapshots")).absoluteFilePath(name);
-}
-
 QString Rect(const QRect& r)
 {
     return QStringLiteral("%1 %2 %3 %4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());

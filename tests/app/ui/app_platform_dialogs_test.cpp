@@ -28,12 +28,6 @@ using namespace shell_test;
 namespace
 {
 
-QString SnapshotPath(const QString& name)
-{
-    QDir().mkpath(QStringLiteral("ui_snapshots"));
-    return QDir(QStringLiteral("ui_snapshots")).absoluteFilePath(name);
-}
-
 QStringList ButtonTexts(const QWidget& w)
 {
     QStringList texts;

@@ -13,12 +13,6 @@ using namespace shell_test;
 namespace
 {
 
-QString SnapshotPath(const QString& name)
-{
-    QDir().mkpath(QStringLiteral("ui_snapshots"));
-    return QDir(QStringLiteral("ui_snapshots")).absoluteFilePath(name);
-}
-
 class SignalEditorFieldsTest : public AppShellTest
 {
 protected:
