@@ -3,6 +3,7 @@
 set -euo pipefail
 pkgs=(g++ cmake ninja-build pkg-config qt6-base-dev libgl-dev libcurl4-openssl-dev
       libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
+      qt6-translations-l10n libqt6printsupport6
       fonts-dejavu-core xauth locales shared-mime-info desktop-file-utils libglib2.0-bin)
 missing=()
 for p in "${pkgs[@]}"; do

@@ -100,6 +100,11 @@ protected:
     void accept() override;
 
 private:
+    // A one-line label whose text is wider than its box (a German text in a box sized for a
+    // narrower font) grows towards the side its alignment leaves open, as far as the
+    // neighbouring controls on its line allow.
+    void WidenClippedLabels();
+
     DialogTemplate template_;
     DialogUnitMetrics units_;
     MessageMap map_;

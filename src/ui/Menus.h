@@ -36,6 +36,12 @@ QAction* GetMenuItem(const QWidget* menu, int position);
 QMenu* GetSubMenu(const QWidget* menu, int position);
 // The text of the item at a position (with its "&" marks).
 QString GetMenuString(const QWidget* menu, int position);
+// The text of the first item with a command id in a template and its popups, depth first;
+// null when none has it.
+const char* FindMenuText(const std::vector<MenuItemTemplate>& items, int id);
+// A menu text as plain words: the "&" marks gone ("&&" stays one "&") and the shortcut after
+// the tab cut off.
+QString PlainMenuText(const QString& text);
 // The first command item with id in menu and its submenus, depth first.
 QAction* FindMenuCommand(const QWidget* menu, int id);
 

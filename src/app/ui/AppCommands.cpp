@@ -31,6 +31,7 @@
 #include "platform/HttpGet.h"
 #include "res/StringTable.h"
 #include "ui/MessageBox.h"
+#include "ui/PrinterSetup.h"
 #include "ui/Shell.h"
 #include "ui/Strings.h"
 
@@ -70,6 +71,8 @@ QString ChooserFilter(std::string_view table)
 
 // The page that the update check looks for, and the tag it expects on it.
 constexpr const char* kProductPage = "/vmr/";
+// The printer set-up lets the recording restart this long after it closed.
+constexpr int kPrintSetupGuardDelayMs = 1000;
 constexpr const char* kLatestVersionTag = "<meta name=\"VMR-Latest-Version\" content=\"3.0.0\">";
 
 // The displayed rows and screens as the export reads them.
@@ -146,7 +149,7 @@ void CVMRApp::BuildCommandTable()
     // Printing stays disabled; the commands do nothing but keep the frame's busy protocol.
     m.Command(57607, [this] { OnCommandNoOp(); });
     m.Command(57609, [this] { OnCommandNoOp(); });
-    m.Command(57606, [this] { OnCommandNoOp(); });
+    m.Command(57606, [this] { OnFilePrintSetup(); });
     m.Command(2183, [this] { OnFilePreferences(); });
     m.Command(2202, [this] { OnFileComments(); });
     m.Command(2184, [this] { OnDeviceConnectionSettings(); });
@@ -693,6 +696,16 @@ void CVMRApp::OnMarkerAdd()
             if (view->VisMgr().CurrentScreenIndex() != 0)
                 view->SelectScreen(0);
             view->AddMarker(rows - 1);
+        });
+}
+
+void CVMRApp::OnFilePrintSetup()
+{
+    Busy(
+        [this]
+        {
+            CRecordingSuspendGuard guard(m_core, kPrintSetupGuardDelayMs);
+            ui::PrinterSetup(GetMainWindow());
         });
 }
 

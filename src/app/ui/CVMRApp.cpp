@@ -37,6 +37,7 @@
 #include "logdata/LogFileHolder.h"
 #include "res/StringTable.h"
 #include "ui/Dialog.h"
+#include "ui/Language.h"
 #include "ui/Menus.h"
 #include "ui/MessageBox.h"
 #include "ui/Strings.h"
@@ -160,6 +161,7 @@ int CVMRApp::InitInstance()
     m_started = true;
     m_exited = false;
     CVMRAppCore& core = *m_core;
+    ui::UseGermanLanguage();
 
     // The settings store and the recent-file list.
     m_store = m_options.settingsFile.isEmpty()

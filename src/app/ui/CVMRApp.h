@@ -121,6 +121,7 @@ public:
     void OnFileExport();
     void OnNotYetSupported();
     void OnFilePreferences();
+    void OnFilePrintSetup();
     void OnFileComments() override;
     void OnDeviceConnectionSettings() override;
     void OnOfflineDataInfo();

@@ -130,6 +130,7 @@ protected:
 
 private:
     void CreateToolbar();
+    void SetToolbarTips();
     void CreateStatusBar();
     void CreateMenus();
     void RunAccelerator(int id);

@@ -1,9 +1,10 @@
 #pragma once
 // The application object started for real in a temporary world: its settings file, its
 // configuration folder and its lock folder live in a temporary folder, the simulated devices on
-// pseudo-terminals; message boxes are recorded, file choosers and the desktop's handler are
-// replaced, and any dialog that opens unasked is cancelled.
+// pseudo-terminals; message boxes are recorded, file choosers, the printer set-up and the
+// desktop's handler are replaced, and any dialog that opens unasked is cancelled.
 #include <QApplication>
+#include <QDir>
 #include <QString>
 #include <QStringList>
 #include <filesystem>
@@ -31,6 +32,7 @@
 #include "support/TempDir.h"
 #include "ui/Dialog.h"
 #include "ui/MessageBox.h"
+#include "ui/PrinterSetup.h"
 #include "ui/Shell.h"
 
 #include <gtest/gtest.h>
@@ -49,6 +51,13 @@ inline std::uint32_t SampleCount(CVMRAppCore& core)
     CFileStruct_FileHeader* file = core.currentLog ? core.currentLog->Header() : nullptr;
     CFileStruct_DataHeader* data = file ? file->DataHeader() : nullptr;
     return data ? data->SampleCount() : 0;
+}
+
+// Where a test leaves a picture to look at: the folder ui_snapshots beside the test's run.
+inline QString SnapshotPath(const QString& name)
+{
+    QDir().mkpath(QStringLiteral("ui_snapshots"));
+    return QDir(QStringLiteral("ui_snapshots")).absoluteFilePath(name);
 }
 
 // Waits (processing events) until the condition holds; whether it did.
@@ -86,6 +95,12 @@ protected:
             return true;
         };
         m_oldShell = ui::SetShellServices(shell);
+        m_oldPrinterSetup = ui::SetPrinterSetupHandler(
+            [this](QWidget*)
+            {
+                ++m_printerSetups;
+                return false;
+            });
         m_oldDriver = ui::SetModalDriver(
             [this](ui::Dialog& dialog)
             {
@@ -103,6 +118,7 @@ protected:
         StopPortScanner(m_core);
         ui::SetModalDriver(m_oldDriver);
         ui::SetShellServices(m_oldShell);
+        ui::SetPrinterSetupHandler(m_oldPrinterSetup);
     }
 
     // Writes the preferences into the settings file before the start.
@@ -184,6 +200,8 @@ protected:
     std::vector<QString> m_opened;
     std::function<void(ui::Dialog&)> m_driver;
     ui::ShellServices m_oldShell;
+    int m_printerSetups = 0; // printer set-ups shown (the platform's dialog is replaced)
+    ui::PrinterSetupHandler m_oldPrinterSetup;
     ui::ModalDriver m_oldDriver;
 };
 
