@@ -236,11 +236,13 @@ int CVMRApp::ExitInstance()
     m_exited = true;
     CVMRAppCore& core = *m_core;
     qApp->removeEventFilter(this);
-    // The view goes with the frame: it stops the threads and saves the configuration.
+    // The view's destruction stops the threads and saves the configuration through the
+    // active document: frame, view and document stay reachable until it has run.
+    delete m_view;
+    m_view = nullptr;
     m_cachedMainWindow = nullptr;
     m_cachedDocument = nullptr;
     m_cachedView = nullptr;
-    m_view = nullptr;
     m_frame.reset();
     if (core.recordingThreadCount.load() != 0 || core.recordingThread.joinable())
         StopRecordingThread(core);

@@ -3,6 +3,7 @@
 // controls), a recording restarted by the view's timer after a delayed suspend, and the
 // per-plot and dashboard commands with the log's screen records and the screen's holders.
 #include <QComboBox>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 
@@ -197,6 +198,52 @@ TEST_F(AppShellCommandsTest, ConnectionSettingsAskForEachNewDeviceWithoutPlotsAn
     EXPECT_EQ(HolderIds(Screen(0)), plotsAfter);
     EXPECT_EQ(View()->VisMgr().CurrentScreenIndex(), 0);
     EXPECT_EQ(m_core.modalCommandBusy.load(), 0);
+}
+
+TEST_F(AppShellCommandsTest, ClosingTheMainWindowSavesTheStartupConfigurationWithTheChangedSlot)
+{
+    // No configuration before the start: the new document builds its default log.
+    const std::string config = m_configDir + "/StartupConfig.vmr";
+    ASSERT_FALSE(std::filesystem::exists(config));
+    sim::DeviceSimulator device(3);
+    ASSERT_TRUE(device.Attach(79));
+    ASSERT_EQ(Start(), 1);
+    RunConnectionSettings(
+        [&](CDialog_Connect& d)
+        {
+            SwitchRowOn(d, 0, 2, 79);
+            d.SendCommand(ui::IDOK);
+        });
+    ASSERT_GE(Devices()->DeviceCount(), 1u);
+    const std::int32_t type = Devices()->GetDevice(0)->TypeCode();
+
+    // The user closes the window and keeps the log unsaved; the event loop ends with the
+    // window, then the shut-down runs.
+    CMainFrame* frame = m_app->GetMainWindow();
+    m_boxes.Clear();
+    m_boxes.Answer(ui::IDNO);
+    bool timedOut = false;
+    QTimer::singleShot(0, frame, [frame] { frame->close(); });
+    QTimer::singleShot(10000, qApp,
+                       [&timedOut]
+                       {
+                           timedOut = true;
+                           QCoreApplication::exit(1);
+                       });
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_FALSE(timedOut);
+    EXPECT_FALSE(frame->isVisible());
+    m_app->ExitInstance();
+
+    CLogFileHolder saved;
+    ASSERT_EQ(LoadConfigFileInto(config, &saved), 1);
+    CFileStruct_DeviceTemplateHeader* devices = saved.Header()->DeviceTemplateHeader();
+    ASSERT_GE(devices->DeviceCount(), 1u);
+    EXPECT_EQ(devices->GetDevice(0)->ComPort(), 79);
+    EXPECT_EQ(devices->GetDevice(0)->TypeCode(), type);
+    EXPECT_EQ(devices->GetDevice(0)->State(), 1);
+    ASSERT_NE(saved.Header()->VisHeader(), nullptr);
+    EXPECT_GE(saved.Header()->VisHeader()->ScreenCount(), 1u);
 }
 
 TEST_F(AppShellCommandsTest, ConnectionSettingsWithShownDevicesAskNothingAndCancelChangesNothing)

@@ -454,8 +454,6 @@ TEST_F(AppShellTest, ExitInstanceSavesThePreferencesAndTheRecentFiles)
     EXPECT_EQ(store.ReadInt("Preferences", "ToolbarIconSize").value_or(-1), 3);
     EXPECT_EQ(store.ReadString("Recent File List", "File1").value_or(""),
               std::filesystem::absolute(log).string());
-    // The view saved the configuration as it went.
-    EXPECT_TRUE(std::filesystem::exists(m_configDir + "/StartupConfig.vmr"));
 }
 
 TEST_F(AppShellTest, CancelledDisplayUnitsSendNothingAndFactoryResetIsRefusedForTheWrongType)
