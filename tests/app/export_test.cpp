@@ -316,9 +316,9 @@ TEST_F(ExportTest, ReplacingAnExportKeepsTheOldFileWhenTheNewOneCannotBeWritten)
         EXPECT_TRUE(name == "locked" || name == "blocked.csv") << name;
 
     // A folder that does not exist.
-    EXPECT_EQ(ExportToFile(source, dir.File("missing/data.csv"), 0, 3, ExportSettings{}, nullptr,
-                           &error),
-              kExportOpenFailed);
+    EXPECT_EQ(
+        ExportToFile(source, dir.File("missing/data.csv"), 0, 3, ExportSettings{}, nullptr, &error),
+        kExportOpenFailed);
     EXPECT_EQ(error, ENOENT);
 
     // A writable place: the old file is replaced as a whole.

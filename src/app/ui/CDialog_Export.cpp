@@ -194,8 +194,8 @@ void CDialog_Export::OnOK()
     }
     std::uint32_t count = 0;
     int systemError = 0;
-    const ExportFileResult result = ExportToFile(*m_source, name.toStdString(), first, last,
-                                                 m_settings, &count, &systemError);
+    const ExportFileResult result =
+        ExportToFile(*m_source, name.toStdString(), first, last, m_settings, &count, &systemError);
     if (result == kExportOpenFailed || result == kExportWriteFailed)
     {
         // The system's own reason first, in a plain box; the program's message when it gave none.
@@ -203,8 +203,8 @@ void CDialog_Export::OnOK()
             ui::MessageBoxText(name + QStringLiteral(": ") + qt_error_string(systemError),
                                ui::MsgIcon::None, ui::MsgButtons::Ok, this);
         else
-            ui::MessageBoxFormat(res::StringId(2778), ui::MsgIcon::Exclamation,
-                                 ui::MsgButtons::Ok, name.toStdString());
+            ui::MessageBoxFormat(res::StringId(2778), ui::MsgIcon::Exclamation, ui::MsgButtons::Ok,
+                                 name.toStdString());
         return;
     }
     if (result == kExportWritten)

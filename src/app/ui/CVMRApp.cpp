@@ -21,6 +21,7 @@
 #include "app/ui/CDialog_SplashWnd.h"
 #include "app/ui/CVMRView.h"
 #include "app/ui/SettingsStoreQt.h"
+#include "common/FileHelpers.h"
 #include "common/ProfileSection.h"
 #include "device/AlarmTable.h"
 #include "device/AutoDetection.h"
@@ -78,6 +79,13 @@ private:
 CVMRApp* TheApp()
 {
     return g_theApp;
+}
+
+int GetDocumentDirectory(std::string* out)
+{
+    CVMRApp* app = TheApp();
+    CVMRDoc* doc = out && app && app->GetMainWindow() ? app->GetDocument() : nullptr;
+    return doc ? GetDirectoryOfPath(doc->PathName(), out) : 0;
 }
 
 CVMRApp::CVMRApp(QStringList args, CVMRAppOptions options, CVMRAppCore* core)

@@ -6,9 +6,9 @@
 #include <QTimer>
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <fstream>
 #include <iterator>
-#include <cmath>
 
 #include "AppShellFixture.h"
 #include "app/ui/CDialog_Comment.h"
@@ -573,7 +573,8 @@ TEST_F(AppShellCommandsTest, DashboardCommandsEditTheirInstrumentOnTheSecondScre
 
 // ---- export ----
 
-TEST_F(AppShellCommandsTest, ExportCommandWritesTheViewsRowsWithTheirTimesAndReportsTheSystemsReason)
+TEST_F(AppShellCommandsTest,
+       ExportCommandWritesTheViewsRowsWithTheirTimesAndReportsTheSystemsReason)
 {
     // A log of one meter whose AFR alone is shown, four frames from 07:05:09 on.
     CLogFileHolder holder;
@@ -654,7 +655,8 @@ TEST_F(AppShellCommandsTest, ExportCommandWritesTheViewsRowsWithTheirTimesAndRep
     EXPECT_EQ(shown[1][0].stringId, 23338u);
 
     std::ifstream in(path, std::ios::binary);
-    const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string written((std::istreambuf_iterator<char>(in)),
+                              std::istreambuf_iterator<char>());
     // Each row's time is the recording start plus the row's time in the view's table.
     const CDisplaySampleTable& table = View()->SampleTable();
     ASSERT_EQ(table.GetRowCount(), frames.size());
