@@ -6,6 +6,7 @@
 #include <QRect>
 #include <QWidget>
 #include <algorithm>
+#include <cstdlib>
 
 namespace picture_checks
 {
@@ -22,6 +23,23 @@ inline int InkPixels(const QImage& image, const QRect& area)
     for (auto it = counts.cbegin(); it != counts.cend(); ++it)
         background = std::max(background, it.value());
     return static_cast<int>(r.width()) * static_cast<int>(r.height()) - background;
+}
+
+// The mean difference of two pictures of one size per pixel and channel (0-255); 255 for
+// pictures of different sizes.
+inline double MeanDifference(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size() || a.isNull())
+        return 255.0;
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+        {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) +
+                   std::abs(qBlue(p) - qBlue(q));
+        }
+    return sum / (3.0 * a.width() * a.height());
 }
 
 // The place of a child widget in a picture of its top-level window.
