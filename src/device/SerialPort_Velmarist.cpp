@@ -418,6 +418,7 @@ int SerialPort_Velmarist::ResetReceiveBuffer()
     m_fill = 0;
     m_bytesConsumed = 0;
     m_connectionKind = 1;
+    m_lastReceiveTick = platform::TickCount();
     return 1;
 }
 

@@ -111,6 +111,9 @@ public:
     std::int32_t Capacity() const { return m_capacity; }
     std::int32_t BytesConsumed() const { return m_bytesConsumed; }
     std::uint32_t LastWriteTick() const { return m_lastWriteTick; }
+    // When the port last delivered a byte into the receive buffer, or when it was opened (its
+    // receive buffer made) if none came since.
+    std::uint32_t LastReceiveTick() const { return m_lastReceiveTick; }
     std::uint32_t LastCommandTick() const { return m_lastCommandTick; }
     void SetLastCommandTick(std::uint32_t tick) { m_lastCommandTick = tick; }
 
@@ -128,4 +131,5 @@ private:
     std::int32_t m_bytesConsumed = 0;
     std::uint32_t m_lastWriteTick = 0;
     std::uint32_t m_lastCommandTick = 0;
+    std::uint32_t m_lastReceiveTick = 0;
 };

@@ -1,6 +1,7 @@
 #include "ui/Dialog.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -15,6 +16,12 @@ namespace ui
 
 namespace
 {
+QPointer<QWidget>& FocusAfterModal()
+{
+    static QPointer<QWidget> widget;
+    return widget;
+}
+
 ModalDriver& Driver()
 {
     static ModalDriver driver;
@@ -25,6 +32,20 @@ ModalDriver& Driver()
 ModalDriver SetModalDriver(ModalDriver driver)
 {
     return std::exchange(Driver(), std::move(driver));
+}
+
+void SetFocusAfterModal(QWidget* widget)
+{
+    FocusAfterModal() = widget;
+}
+
+void ReturnFocusAfterModal()
+{
+    QWidget* widget = FocusAfterModal();
+    if (!widget || !widget->isVisible() || QApplication::activeModalWidget())
+        return;
+    widget->window()->activateWindow();
+    widget->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 bool PumpEventsUntil(const std::function<bool()>& pred, int timeoutMs)
@@ -111,6 +132,7 @@ int Dialog::DoModal()
     runningModal_ = false;
     timers_.KillAll();
     OnDestroy();
+    ReturnFocusAfterModal();
     return result;
 }
 

@@ -117,6 +117,13 @@ private:
 using ModalDriver = std::function<void(Dialog& dialog)>;
 ModalDriver SetModalDriver(ModalDriver driver);
 
+// The widget that gets the keyboard focus back, in its window made active, whenever a modal
+// dialog or message box closes and no other modal window stays open (the main window's view,
+// so that its keys work without a click). Null for none.
+void SetFocusAfterModal(QWidget* widget);
+// Gives the focus back as above; the modal loops and the message box function call it.
+void ReturnFocusAfterModal();
+
 // Processes events until pred is true or timeoutMs has passed; whether pred became true.
 bool PumpEventsUntil(const std::function<bool()>& pred, int timeoutMs);
 

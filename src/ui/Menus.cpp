@@ -1,5 +1,6 @@
 #include "ui/Menus.h"
 
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QShortcut>
 #include <utility>
@@ -318,4 +319,18 @@ int InstallAccelerators(QWidget* window, const AcceleratorTable& table,
     return made;
 }
 
+int TranslateAccelerator(const AcceleratorTable& table, const QKeyEvent& event)
+{
+    const Qt::KeyboardModifiers mods =
+        event.modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+    for (const AcceleratorEntry& e : table.entries)
+    {
+        const QKeyCombination key = AcceleratorKey(e)[0];
+        if (key.key() == event.key() && key.keyboardModifiers() == mods)
+            return e.id;
+    }
+    return 0;
+}
+
 } // namespace ui
+

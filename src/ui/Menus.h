@@ -15,6 +15,7 @@
 #include <memory>
 
 class QMenuBar;
+class QKeyEvent;
 class QShortcut;
 
 namespace ui
@@ -74,5 +75,9 @@ QKeySequence AcceleratorKey(const AcceleratorEntry& entry);
 // of shortcuts made.
 int InstallAccelerators(QWidget* window, const AcceleratorTable& table,
                         std::function<void(int id)> handler);
+// The command id of the entry that a key press matches (its key with exactly the entry's Ctrl,
+// Shift and Alt), 0 for none: the translation of a key press that reaches a window's widgets
+// before they see it.
+int TranslateAccelerator(const AcceleratorTable& table, const QKeyEvent& event);
 
 } // namespace ui

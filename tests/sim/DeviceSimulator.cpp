@@ -832,4 +832,46 @@ void DeviceSimulator::Run()
     }
 }
 
+SilentPort::~SilentPort()
+{
+    Detach();
+}
+
+bool SilentPort::Attach(int comNumber)
+{
+    Detach();
+    const std::string& dir = TestComPortDir();
+    if (dir.empty() || comNumber < 1 || comNumber > 255)
+        return false;
+    termios tio{};
+    ::cfmakeraw(&tio);
+    tio.c_cflag |= CLOCAL | CREAD;
+    char name[256] = {};
+    if (::openpty(&m_master, &m_slave, name, &tio, nullptr) != 0)
+        return false;
+    ::fcntl(m_master, F_SETFD, FD_CLOEXEC);
+    ::fcntl(m_slave, F_SETFD, FD_CLOEXEC);
+    m_linkPath = dir + "/COM" + std::to_string(comNumber);
+    const std::string tmp = m_linkPath + ".new";
+    ::unlink(tmp.c_str());
+    if (::symlink(name, tmp.c_str()) != 0 || ::rename(tmp.c_str(), m_linkPath.c_str()) != 0)
+    {
+        Detach();
+        return false;
+    }
+    return true;
+}
+
+void SilentPort::Detach()
+{
+    if (!m_linkPath.empty())
+        ::unlink(m_linkPath.c_str());
+    m_linkPath.clear();
+    if (m_master >= 0)
+        ::close(m_master);
+    if (m_slave >= 0)
+        ::close(m_slave);
+    m_master = m_slave = -1;
+}
+
 } // namespace sim

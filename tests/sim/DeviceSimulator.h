@@ -208,4 +208,24 @@ private:
     bool m_lastSentFrame = false; // the last chunk on the line was a frame
 };
 
+// A serial port with nothing attached: a pseudo-terminal linked as COMn that nobody writes to
+// (what a PC's own COM1 usually is).
+class SilentPort
+{
+public:
+    SilentPort() = default;
+    ~SilentPort();
+    SilentPort(const SilentPort&) = delete;
+    SilentPort& operator=(const SilentPort&) = delete;
+
+    // Opens the pseudo-terminal and links it as COM<comNumber> in the test folder.
+    bool Attach(int comNumber);
+    void Detach();
+
+private:
+    int m_master = -1;
+    int m_slave = -1;
+    std::string m_linkPath;
+};
+
 } // namespace sim

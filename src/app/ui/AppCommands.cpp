@@ -333,8 +333,24 @@ void CVMRApp::OnToolbarFileOpen()
             const QString path = QDir::fromNativeSeparators(*chosen);
             const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
             g_LastOpenDirectory = slash >= 0 ? ToUtf8(path.left(slash)) : std::string();
-            if (GetDocument() && SaveModified())
-                OpenDocumentFile(ToUtf8(path));
+            OpenFileFromUser(ToUtf8(path));
+        });
+}
+
+int CVMRApp::OpenFileFromUser(const std::string& path)
+{
+    if (!GetDocument() || !SaveModified())
+        return 0;
+    return OpenDocumentFile(path);
+}
+
+void CVMRApp::OnDropFile(const std::string& path)
+{
+    Busy(
+        [this, &path]
+        {
+            CRecordingSuspendGuard guard(m_core, 0);
+            OpenFileFromUser(path);
         });
 }
 
@@ -815,23 +831,23 @@ void CVMRApp::OnHelpFile()
         {
             const QString path = QDir(FromUtf8(m_core->settings.prefs.VMRInstallPath))
                                      .filePath(QStringLiteral("VMR_Help.htm"));
-            ui::OpenWithDesktop(path);
+            OpenWithDesktopOrTell(path);
         });
 }
 
 void CVMRApp::OnHelpOnline()
 {
-    Busy([this] { ui::OpenWithDesktop(WebUrl("/cgi-bin/vmr_help.pl?version=3.1.6&lang=de")); });
+    Busy([this] { OpenWithDesktopOrTell(WebUrl("/cgi-bin/vmr_help.pl?version=3.1.6&lang=de")); });
 }
 
 void CVMRApp::OnHelpHomepage()
 {
-    Busy([this] { ui::OpenWithDesktop(WebUrl("/")); });
+    Busy([this] { OpenWithDesktopOrTell(WebUrl("/")); });
 }
 
 void CVMRApp::OnHelpUpdatePage()
 {
-    Busy([this] { ui::OpenWithDesktop(WebUrl("/cgi-bin/vmr_update.pl?version=3.1.6&lang=de")); });
+    Busy([this] { OpenWithDesktopOrTell(WebUrl("/cgi-bin/vmr_update.pl?version=3.1.6&lang=de")); });
 }
 
 void CVMRApp::OnHelpCheckForUpdates()
@@ -848,6 +864,20 @@ void CVMRApp::OnHelpCheckForUpdates()
                 return;
             }
             // An older version and a failed request alike lead to the product page.
-            ui::OpenWithDesktop(WebUrl(kProductPage));
+            OpenWithDesktopOrTell(WebUrl(kProductPage));
         });
+}
+
+void CVMRApp::OpenWithDesktopOrTell(const QString& address)
+{
+    if (ui::OpenWithDesktop(address))
+        return;
+    // No handler took it: the address is shown so that it can be copied.
+    ui::MessageRequest r;
+    r.stringId = res::StringId(29071);
+    r.text = ui::FormatId(29071, ToUtf8(address));
+    r.icon = ui::MsgIcon::Exclamation;
+    r.parent = GetMainWindow();
+    r.selectableText = true;
+    ui::ShowMessageBox(r);
 }

@@ -107,12 +107,15 @@ public:
     bool OnCommand(int id) override;
     bool UpdateCommand(ui::CommandUI& state) override;
     bool CanCloseFrame() override;
+    std::string DocumentTitle() override;
     const ui::MessageMap& Commands() const { return m_commands; }
 
     // Application commands.
     void OnFileNew();
     void OnFileOpen();
     void OnToolbarFileOpen();
+    // A file dropped on the main window: opened as the open command opens the file chosen.
+    void OnDropFile(const std::string& path);
     void OnFileSave();
     void OnFileSaveAs();
     void OnCreateDefaultScreens() override;
@@ -159,6 +162,9 @@ public:
     void OnHelpHomepage();
     void OnHelpUpdatePage();
     void OnHelpCheckForUpdates();
+    // Opens a page or a local file with the desktop's handler; when none takes it, a message
+    // shows the address so that the user can copy it.
+    void OpenWithDesktopOrTell(const QString& address);
     // The per-plot family: the command id minus its range's base is the control on screen 0.
     void OnPlotCommand(int id);
     void OnPlotDisplayAsPlot(int id);
@@ -261,6 +267,9 @@ private:
     bool SaveModified();
     // Opens a file in the document, as the open command and the command line do; 1 opened.
     int OpenDocumentFile(const std::string& path);
+    // Opens a file that the user named (the open dialog, a drop) after the prompt to save the
+    // document's changes; 1 opened.
+    int OpenFileFromUser(const std::string& path);
     // Runs a per-device handler with the busy flag set around it.
     template <class F>
     void Busy(F&& body)

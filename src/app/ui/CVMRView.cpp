@@ -447,7 +447,8 @@ void CVMRView::OnTimer(int id)
         break;
     case ui::kTimerViewRestartRecord:
         m_timers->KillTimer(id);
-        if (!RecordingRuns())
+        if (!RecordingRuns() &&
+            CRecordingSuspendGuard::RestartAllowed(m_core, m_restartCancelledBefore))
             StartStopRecording();
         break;
     case ui::kTimerViewRefresh:
@@ -474,6 +475,7 @@ void CVMRView::RunAutoDetectionTimer()
 
 void CVMRView::ArmRecordingRestart(std::uint32_t delayMs)
 {
+    m_restartCancelledBefore = m_core->recordingRestartsCancelled.load(std::memory_order_acquire);
     m_timers->SetTimer(ui::kTimerViewRestartRecord, static_cast<int>(delayMs));
 }
 
@@ -773,7 +775,9 @@ int CVMRView::FormatRowTime(std::uint32_t row, std::string* text, unsigned flags
 
 void CVMRView::keyPressEvent(QKeyEvent* event)
 {
-    const int key = VirtualKeyOf(*event);
+    // The single keys act only without Ctrl and Alt: those combinations are the frame's.
+    const bool combined = (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) != 0;
+    const int key = combined ? 0 : VirtualKeyOf(*event);
     if (!key)
     {
         QWidget::keyPressEvent(event);

@@ -213,6 +213,8 @@ private:
     IViewCommands* m_commands = nullptr;
     IViewScreenEditing* m_screenEditing = nullptr;
     ui::TimerSet* m_timers = nullptr;
+    // The application's count of cancelled restarts when the delayed restart was armed.
+    std::uint32_t m_restartCancelledBefore = 0;
 
     CScrollBarDword* m_scrollBar = nullptr;
     int m_scrollBarHeight = kScrollBarHeight;

@@ -663,7 +663,7 @@ void CVMRApp::OnDeviceGuardOnly(int /*id*/)
 
 void CVMRApp::OnDeviceUpgradeInfo()
 {
-    Busy([this] { ui::OpenWithDesktop(WebUrl("/upgrade.htm")); });
+    Busy([this] { OpenWithDesktopOrTell(WebUrl("/upgrade.htm")); });
 }
 
 // ---- toolbar device choosers ----

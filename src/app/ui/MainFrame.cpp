@@ -26,6 +26,7 @@
 #include "ui/TimerSet.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
@@ -57,7 +58,7 @@ QString FromUtf16(const std::u16string& s)
 CMainFrame::CMainFrame(QWidget* parent, CVMRAppCore* core)
     : QMainWindow(parent), m_core(core ? core : &AppCore())
 {
-    setWindowTitle(QStringLiteral("VELMARIST Data Logger v3"));
+    setWindowTitle(ui::LoadText(ui::kAppTitleStringId));
     setMinimumSize(kMinTrackSize, kMinTrackSize);
 
     // Placement: the stored one unless the window is to open maximised.
@@ -88,7 +89,12 @@ CMainFrame::CMainFrame(QWidget* parent, CVMRAppCore* core)
 
     // Toolbar buttons follow their commands' state while the program runs.
     m_toolbarUpdate = new QTimer(this);
-    connect(m_toolbarUpdate, &QTimer::timeout, this, [this] { UpdateToolbarState(); });
+    connect(m_toolbarUpdate, &QTimer::timeout, this,
+            [this]
+            {
+                UpdateToolbarState();
+                OnUpdateFrameTitle();
+            });
     m_toolbarUpdate->start(kToolbarUpdateMs);
 }
 
@@ -200,6 +206,26 @@ void CMainFrame::UpdateToolbarState()
 void CMainFrame::UpdateMenuState(QWidget* menu)
 {
     ui::UpdateMenuCommandUI(menu, m_updateMap);
+}
+
+bool CMainFrame::PreTranslateKey(const QKeyEvent& event)
+{
+    const int id = ui::TranslateAccelerator(res::Accelerator300(), event);
+    if (id == 0)
+        return false;
+    RunAccelerator(id);
+    return true;
+}
+
+void CMainFrame::OnUpdateFrameTitle()
+{
+    const std::string document = m_target ? m_target->DocumentTitle() : std::string();
+    const QString name = document.empty() ? ui::LoadText(ui::kUntitledStringId)
+                                          : QString::fromUtf8(document.data(),
+                                                              static_cast<qsizetype>(document.size()));
+    const QString title = name + QStringLiteral(" - ") + ui::LoadText(ui::kAppTitleStringId);
+    if (windowTitle() != title)
+        setWindowTitle(title);
 }
 
 void CMainFrame::RunAccelerator(int id)

@@ -20,6 +20,7 @@
 #include "app/ui/SettingsStoreQt.h"
 #include "device/RecordingThreads.h"
 #include "logdata/Document.h"
+#include "logdata/FileStructDataHeader.h"
 #include "logdata/FileStructDevice.h"
 #include "logdata/FileStructHeaders.h"
 #include "logdata/LogFileHolder.h"
@@ -39,6 +40,14 @@ namespace shell_test
 inline QString Q(const std::string& s)
 {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+// The number of samples the current log holds.
+inline std::uint32_t SampleCount(CVMRAppCore& core)
+{
+    CFileStruct_FileHeader* file = core.currentLog ? core.currentLog->Header() : nullptr;
+    CFileStruct_DataHeader* data = file ? file->DataHeader() : nullptr;
+    return data ? data->SampleCount() : 0;
 }
 
 // Waits (processing events) until the condition holds; whether it did.

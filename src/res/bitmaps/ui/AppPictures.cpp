@@ -219,6 +219,24 @@ QImage DrawQuickHelp()
 
 } // namespace
 
+QImage DrawAppIcon(int pixels)
+{
+    QImage img(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    // Drawn on a grid of 64 x 64 and scaled, pens included.
+    p.scale(pixels / 64.0, pixels / 64.0);
+    QLinearGradient g(QPointF(0, 0), QPointF(64, 64));
+    g.setColorAt(0.0, kDeep);
+    g.setColorAt(1.0, kNight);
+    p.setPen(Qt::NoPen);
+    p.setBrush(g);
+    p.drawRoundedRect(QRectF(2, 2, 60, 60), 12, 12);
+    Dial(p, QPointF(32, 34), 24, 60);
+    return img;
+}
+
 QImage DrawAppPicture(int id)
 {
     switch (id)

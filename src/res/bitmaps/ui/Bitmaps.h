@@ -43,5 +43,7 @@ inline constexpr int kBitmapAbout = 325;
 inline constexpr int kBitmapQuickHelp = 326;
 // One of the pictures above; a null image for another id.
 QImage DrawAppPicture(int id);
+// The program's icon, pixels x pixels with a transparent background.
+QImage DrawAppIcon(int pixels);
 
 } // namespace res
