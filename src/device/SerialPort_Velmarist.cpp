@@ -443,6 +443,14 @@ int SerialPort_Velmarist::Reopen()
     return 1;
 }
 
+int SerialPort_Velmarist::DiscardReceived()
+{
+    if (SourceMode() != kSourcePort)
+        return 0;
+    m_fill = 0;
+    return PurgeReceive();
+}
+
 int SerialPort_Velmarist::Close()
 {
     SerialPort::Close();

@@ -97,6 +97,9 @@ public:
     int Reopen();
     // Closes the handle and frees the receive buffer. 1.
     int Close();
+    // Drops what the driver and the receive buffer hold unread (a live port only); 1 when the
+    // driver's queue was emptied.
+    int DiscardReceived();
 
     // Cuts real-time frames out of what the port delivers (at most `maxFrames` into `frames`);
     // `kind` takes the kind of the last frame. 1 (also with no frame), 0 when the read failed

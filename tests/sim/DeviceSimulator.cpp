@@ -23,9 +23,6 @@ namespace
 
 // One byte at 9600 baud with a start and a stop bit.
 constexpr std::int64_t kByteUs = 10 * 1000000 / 9600;
-// Frames are dropped while this much is queued unread at the logger's side (as a UART drops
-// what nobody reads).
-constexpr int kBacklogLimit = 1024;
 constexpr std::size_t kReplyPiece = 16;
 constexpr int kSplitGapMs = 15;
 constexpr int kGiveUpMs = 500;
@@ -568,6 +565,11 @@ std::uint64_t DeviceSimulator::FramesSent()
     return WithState([](DeviceState& s) { return s.framesSent; });
 }
 
+std::uint64_t DeviceSimulator::FramesWritten()
+{
+    return WithState([](DeviceState& s) { return s.framesWritten; });
+}
+
 bool DeviceSimulator::WaitFor(const std::function<bool(const DeviceState&)>& condition,
                               int timeoutMs)
 {
@@ -636,6 +638,7 @@ void DeviceSimulator::QueueFrameLocked(std::int64_t nowUs)
         second.readyUs = nowUs;
         second.gapMs = kSplitGapMs;
         second.bytes.assign(frame.begin() + static_cast<std::ptrdiff_t>(half), frame.end());
+        second.frameEnd = true;
         frame.resize(half);
         c.bytes = std::move(frame);
         m_queue.push_back(std::move(c));
@@ -644,6 +647,7 @@ void DeviceSimulator::QueueFrameLocked(std::int64_t nowUs)
     else
     {
         c.bytes = std::move(frame);
+        c.frameEnd = true;
         m_queue.push_back(std::move(c));
     }
     ++s.framesSent;
@@ -723,12 +727,15 @@ void DeviceSimulator::SendDueLocked(std::int64_t nowUs)
         if (head.frame)
         {
             int queued = 0;
-            if (m_slave >= 0 && ::ioctl(m_slave, FIONREAD, &queued) == 0 && queued > kBacklogLimit)
+            if (m_slave >= 0 && ::ioctl(m_slave, FIONREAD, &queued) == 0 &&
+                queued > m_state.backlogLimit)
                 drop = true;
         }
+        bool written = false;
         if (!drop && m_master >= 0)
         {
             const ssize_t n = ::write(m_master, head.bytes.data(), head.bytes.size());
+            written = n >= 0 && static_cast<std::size_t>(n) == head.bytes.size();
             if (n < 0 && errno == EAGAIN)
             {
                 if (head.frame)
@@ -742,6 +749,8 @@ void DeviceSimulator::SendDueLocked(std::int64_t nowUs)
                 return;
             }
         }
+        if (written && head.frameEnd)
+            ++m_state.framesWritten;
         m_wireFreeUs = m_headDueUs;
         m_headDueUs = -1;
         m_lastSentFrame = head.frame;

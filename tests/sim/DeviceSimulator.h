@@ -85,9 +85,13 @@ struct DeviceState
     bool pressureSensorMissing = false; // calibration to ambient pressure fails
     bool displayLocked = false;         // the display-unit commands change nothing
     bool registerStoresIgnored = false; // register stores keep the old value
+    // Frames are dropped while more than this many bytes wait unread at the logger's side (as
+    // a UART drops what nobody reads); a port's driver may hold more.
+    int backlogLimit = 1024;
 
     // What happened.
     std::uint64_t framesSent = 0;
+    std::uint64_t framesWritten = 0; // whole frames put on the line (none dropped, none cut off)
     int contacts = 0;
     int productRequests = 0;
     int configWrites = 0;
@@ -155,6 +159,7 @@ public:
     void InjectGarbage(const std::vector<std::uint8_t>& bytes);
     bool IsStreaming();
     std::uint64_t FramesSent();
+    std::uint64_t FramesWritten();
 
     // Waits until `condition` (called under the state lock) holds; false after the time-out.
     bool WaitFor(const std::function<bool(const DeviceState&)>& condition, int timeoutMs);
@@ -165,6 +170,7 @@ private:
         std::vector<std::uint8_t> bytes;
         int gapMs = 0; // extra pause before it starts
         bool frame = false;
+        bool frameEnd = false; // the last piece of a frame (not of garbage)
         std::int64_t readyUs = 0;
     };
 

@@ -203,7 +203,7 @@ int CVMRApp::InitInstance()
         return doc ? doc->PathName() : std::string();
     };
     services.contactDevice = [this](CFileStruct_DeviceRecord& record)
-    { return CDeviceCommandMode::ContactDevice(&record, nullptr, m_commandMode.get(), 1); };
+    { return ContactDeviceForReport(*m_core, record); };
     SetDialogServices(std::move(services));
 
     ParseCommandLine();

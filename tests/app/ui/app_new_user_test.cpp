@@ -276,7 +276,8 @@ TEST_F(NewUserTest, OpeningALogWhileRecordingStopsTheRecordingForGood)
         m_boxes.Answer(ui::IDNO);
         const CLogFileHolder* recorded = m_core.currentLog;
         c.open();
-        ASSERT_NE(m_core.currentLog, recorded);
+        // A drop opens its file once the drop event is over.
+        ASSERT_TRUE(WaitFor([&] { return m_core.currentLog != recorded; }, 5000));
         EXPECT_EQ(m_app->GetDocument()->PathName(), old);
         EXPECT_EQ(m_boxes.Shown().size(), 1u);
         // The opened log keeps what the file holds: nothing is recorded into it, also not by
