@@ -1,5 +1,6 @@
 #include "app/Export.h"
 
+#include <cerrno>
 #include <cmath>
 #include <vector>
 
@@ -269,19 +270,42 @@ std::string BuildExportPreview(IExportSource& source, const ExportSettings& sett
 
 ExportFileResult ExportToFile(IExportSource& source, const std::string& path, std::uint32_t first,
                               std::uint32_t last, const ExportSettings& settings,
-                              std::uint32_t* count)
+                              std::uint32_t* count, int* systemError)
 {
     if (count)
         *count = 0;
+    if (systemError)
+        *systemError = 0;
     if (!source.SampleTable())
         return kExportNothing;
+    // The system's reason for a failure is taken at once, before anything else can change it.
+    const auto keepError = [systemError]
+    {
+        if (systemError)
+            *systemError = errno;
+    };
     platform::File file;
+    errno = 0;
     if (!file.Open(path, platform::File::kModeCreate | platform::File::kModeWrite |
                              platform::File::kModeReplaceSafely))
+    {
+        keepError();
         return kExportOpenFailed;
+    }
     std::uint32_t written = 0;
+    errno = 0;
     const int result = WriteExport(source, nullptr, first, last, &file, settings, &written);
-    if (!result || file.WriteFailed() || !file.Commit())
+    bool failed = !result || file.WriteFailed();
+    if (failed)
+        keepError();
+    else
+    {
+        errno = 0;
+        failed = !file.Commit();
+        if (failed)
+            keepError();
+    }
+    if (failed)
     {
         file.Close(); // abandons the temporary file; the old file stays as it was
         return kExportWriteFailed;

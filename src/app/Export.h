@@ -110,10 +110,11 @@ std::string BuildExportPreview(IExportSource& source, const ExportSettings& sett
 
 // Writes the export of rows first..last to path without harming a file that stands there: the
 // bytes go to a temporary file in the same folder, which replaces the old file only after the
-// whole export was written. count (optional) receives the rows written.
+// whole export was written. count (optional) receives the rows written; systemError
+// (optional) the system's error number of a failure, 0 when it gave none.
 ExportFileResult ExportToFile(IExportSource& source, const std::string& path, std::uint32_t first,
                               std::uint32_t last, const ExportSettings& settings,
-                              std::uint32_t* count = nullptr);
+                              std::uint32_t* count = nullptr, int* systemError = nullptr);
 
 // The absolute time of a display row: the log's recording start plus the row time, or, when the
 // log keeps no start, day 1 January 2000 plus the row time. 0 when the row is the all-ones

@@ -84,6 +84,13 @@ int CFileStruct_ParameterRecord::ResetRecord()
     return m_renderDetail ? 1 : 0;
 }
 
+void CFileStruct_ParameterRecord::SetRenderDetail(CFileStruct_RenderDetailRecord* detail)
+{
+    if (detail != m_renderDetail)
+        DeleteRenderDetailRecord(m_renderDetail);
+    m_renderDetail = detail;
+}
+
 void CFileStruct_ParameterRecord::SetShortName(std::u16string_view s)
 {
     if (!s.empty())

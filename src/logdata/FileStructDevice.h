@@ -36,6 +36,8 @@ public:
     void SetShown(std::int32_t shown) { SetI32(312, shown); }
 
     CFileStruct_RenderDetailRecord* RenderDetail() const { return m_renderDetail; }
+    // Gives the parameter its display settings; the parameter owns them from now on.
+    void SetRenderDetail(CFileStruct_RenderDetailRecord* detail);
     // A deep copy of the render detail for the caller to own; with shownOnly and a hidden
     // parameter nothing is given (still 1).
     int GetRenderDetailCopy(CFileStruct_RenderDetailRecord** out, int shownOnly) const;

@@ -10,36 +10,17 @@ using namespace filestruct;
 const char* const ScreenTypeNameTable[7] = {"None",        "Plot",       "Dashboard", "Comparitor",
                                             "Spreadsheet", "3-D Matrix", "Unknown"};
 
+const char* const VisCtrlTypeNameTable[26] = {
+    "none",     "Text",           "Digital Text",   "Reserved",       "Reserved",
+    "Reserved", "Gauge",          "GaugeReversed",  "GaugeReversed2", "Reserved",
+    "Reserved", "Plot",           "Overlayed Plot", "Reserved",       "Reserved",
+    "Reserved", "Horizontal Bar", "Verticle Bar",   "Reserved",       "Reserved",
+    "Reserved", "Matrix",         "Reserved",       "Reserved",       "Reserved",
+    "Unknown"};
+
 const char* VisCtrlTypeName(std::int32_t type)
 {
-    switch (type)
-    {
-    case 0:
-        return "none";
-    case 1:
-        return "Text";
-    case 2:
-        return "Digital Text";
-    case 6:
-        return "Gauge";
-    case 7:
-        return "GaugeReversed";
-    case 8:
-        return "GaugeReversed2";
-    case 11:
-        return "Plot";
-    case 12:
-        return "Overlayed Plot";
-    case 16:
-        return "Horizontal Bar";
-    case 17:
-        return "Verticle Bar";
-    case 21:
-        return "Matrix";
-    default:
-        // 25 and everything beyond the table is unknown.
-        return type > 0 && type < 25 ? "Reserved" : "Unknown";
-    }
+    return type >= 0 && type < 26 ? VisCtrlTypeNameTable[type] : "Unknown";
 }
 
 namespace

@@ -126,5 +126,7 @@ private:
 };
 
 extern const char* const ScreenTypeNameTable[7];
-// Name of a control type ("Reserved" for the unnamed ones).
+// Names of the control types, index = type ("Reserved" for the unnamed ones).
+extern const char* const VisCtrlTypeNameTable[26];
+// Name of a control type from the table; "Unknown" for a type beyond it.
 const char* VisCtrlTypeName(std::int32_t type);

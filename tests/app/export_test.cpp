@@ -1,6 +1,7 @@
 #include "app/Export.h"
 #include "app/ExportFixture.h"
 
+#include <cerrno>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -305,21 +306,27 @@ TEST_F(ExportTest, ReplacingAnExportKeepsTheOldFileWhenTheNewOneCannotBeWritten)
     const std::string blocked = dir.File("blocked.csv");
     std::filesystem::create_directory(blocked);
     WriteFile(blocked + "/inside", old);
-    EXPECT_EQ(ExportToFile(source, blocked, 0, 3, ExportSettings{}), kExportWriteFailed);
+    int error = 0;
+    EXPECT_EQ(ExportToFile(source, blocked, 0, 3, ExportSettings{}, nullptr, &error),
+              kExportWriteFailed);
+    EXPECT_EQ(error, EISDIR) << "the system's reason";
     EXPECT_TRUE(std::filesystem::is_directory(blocked));
     EXPECT_EQ(ReadFile(blocked + "/inside"), old);
     for (const std::string& name : FolderEntries(dir.Path()))
         EXPECT_TRUE(name == "locked" || name == "blocked.csv") << name;
 
     // A folder that does not exist.
-    EXPECT_EQ(ExportToFile(source, dir.File("missing/data.csv"), 0, 3, ExportSettings{}),
-              kExportOpenFailed);
+    EXPECT_EQ(
+        ExportToFile(source, dir.File("missing/data.csv"), 0, 3, ExportSettings{}, nullptr, &error),
+        kExportOpenFailed);
+    EXPECT_EQ(error, ENOENT);
 
     // A writable place: the old file is replaced as a whole.
     WriteFile(dir.File("data.csv"), old);
-    ASSERT_EQ(
-        ExportToFile(source, dir.File("data.csv"), 0, 3, Settings(0, 0, kExportTimeOfDay, 1, 1)),
-        kExportWritten);
+    ASSERT_EQ(ExportToFile(source, dir.File("data.csv"), 0, 3,
+                           Settings(0, 0, kExportTimeOfDay, 1, 1), nullptr, &error),
+              kExportWritten);
+    EXPECT_EQ(error, 0);
     EXPECT_EQ(ReadFile(dir.File("data.csv")), kRowsTimeOfDay);
 }
 

@@ -6,6 +6,7 @@
 #include "common/ui/CFSpin.h"
 #include "res/bitmaps/ToolbarButtons.h"
 #include "res/bitmaps/ui/Bitmaps.h"
+#include "support_gui/PictureChecks.h"
 #include "ui/Dialog.h"
 
 #include <QComboBox>
@@ -61,6 +62,15 @@ TEST(Snapshots, SampleDialogLampsAndToolbarStrips)
     dlg.show();
     const QImage dialogImage = dlg.grab().toImage();
     EXPECT_TRUE(HasContent(dialogImage));
+    // The filled list, the edit with its value and the texts show in their places.
+    for (const int id : {2005, 2008, 2016, 1930})
+    {
+        SCOPED_TRACE(id);
+        EXPECT_GT(picture_checks::InkPixels(dialogImage,
+                                            picture_checks::PlaceIn(&dlg, dlg.GetDlgItem(id))),
+                  20);
+    }
+    EXPECT_EQ(edit->text(), QStringLiteral("15.5"));
     EXPECT_TRUE(dialogImage.save(SnapshotPath(QStringLiteral("alarms_dialog.png"))));
 
     // Lamps: four colours, bright and dim, round and square.
@@ -86,12 +96,38 @@ TEST(Snapshots, SampleDialogLampsAndToolbarStrips)
     board.show();
     const QImage lampImage = board.grab().toImage();
     EXPECT_TRUE(HasContent(lampImage));
+    // Each lamp in its colour, the bright ones brighter than the dim ones below them.
+    for (int c = 0; c < 4; ++c)
+        for (int row = 0; row < 4; row += 2)
+        {
+            SCOPED_TRACE(c * 10 + row);
+            const QColor bright(lampImage.pixel(20 + c * 40, 20 + row * 30));
+            const QColor dim(lampImage.pixel(20 + c * 40, 20 + (row + 1) * 30));
+            EXPECT_GT(qGray(bright.rgb()), qGray(dim.rgb()));
+            const int r = bright.red(), g = bright.green(), b = bright.blue();
+            switch (c)
+            {
+            case 0:
+                EXPECT_TRUE(r > g && r > b);
+                break;
+            case 1:
+                EXPECT_TRUE(g > r && g > b);
+                break;
+            case 2:
+                EXPECT_TRUE(b > r && b > g);
+                break;
+            default:
+                EXPECT_TRUE(r > b && g > b);
+                break;
+            }
+        }
     EXPECT_TRUE(lampImage.save(SnapshotPath(QStringLiteral("lamps.png"))));
     lamps.clear();
 
     // Toolbar strips, each variant of each size, on a neutral background, doubled in size.
     QImage sheet(2 * 613 + 20, 2 * (3 * (16 + 24 + 32) + 9 * 6) + 20, QImage::Format_RGB32);
     sheet.fill(QColor(236, 236, 236));
+    std::vector<QRect> stripPlaces;
     {
         QPainter p(&sheet);
         int y = 10;
@@ -104,10 +140,14 @@ TEST(Snapshots, SampleDialogLampsAndToolbarStrips)
                         if (strip.pixel(px, py) == res::kToolbarMaskColour)
                             strip.setPixel(px, py, qRgba(0, 0, 0, 0));
                 p.drawImage(QRect(10, y, strip.width() * 2, strip.height() * 2), strip);
+                stripPlaces.push_back(QRect(10, y, strip.width() * 2, strip.height() * 2));
                 y += strip.height() * 2 + 12;
             }
     }
     EXPECT_TRUE(HasContent(sheet));
+    // Every strip shows its buttons.
+    for (const QRect& place : stripPlaces)
+        EXPECT_GT(picture_checks::InkPixels(sheet, place), place.width() * place.height() / 20);
     EXPECT_TRUE(sheet.save(SnapshotPath(QStringLiteral("toolbar_strips.png"))));
 }
 

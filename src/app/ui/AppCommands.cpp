@@ -140,15 +140,14 @@ void CVMRApp::BuildCommandTable()
     ui::MessageMap& m = m_commands;
     m.Command(57600, [this] { OnFileNew(); });
     m.Command(57601, [this] { OnFileOpen(); });
-    m.Command(2180, [this] { OnFileOpen(); });
+    m.Command(2180, [this] { OnToolbarFileOpen(); });
     m.Command(57603, [this] { OnFileSave(); });
     m.Command(57604, [this] { OnFileSaveAs(); });
     m.Command(2201, [this] { OnCreateDefaultScreens(); });
     m.Command(2181, [this] { OnFileExport(); });
     m.Command(2182, [this] { OnNotYetSupported(); });
-    // Printing stays disabled; the commands do nothing but keep the frame's busy protocol.
-    m.Command(57607, [this] { OnCommandNoOp(); });
-    m.Command(57609, [this] { OnCommandNoOp(); });
+    m.Command(57607, [this] { OnFilePrint(); });
+    m.Command(57609, [this] { OnFilePrintPreview(); });
     m.Command(57606, [this] { OnFilePrintSetup(); });
     m.Command(2183, [this] { OnFilePreferences(); });
     m.Command(2202, [this] { OnFileComments(); });
@@ -166,12 +165,17 @@ void CVMRApp::BuildCommandTable()
     m.Command(6201, [this] { OnMarkerDeleteLast(); });
     m.Command(6301, [this] { OnMarkerDeleteAll(); });
     m.Command(6401, [this] { OnMarkerAdd(); });
-    // The dashboard instruments and the control each edits on screen 1.
-    static constexpr int kGaugeControls[6] = {0, 1, 5, 3, 2, 4};
-    m.CommandRange(2481, 2486, [this](int id) { OnGaugeChange(kGaugeControls[id - 2481]); });
+    m.Command(2481, [this] { OnGaugeChangeTopLeft(); });
+    m.Command(2482, [this] { OnGaugeChangeTopRight(); });
+    m.Command(2483, [this] { OnGaugeChangeCenter(); });
+    m.Command(2484, [this] { OnGaugeChangeBottomLeft(); });
+    m.Command(2485, [this] { OnGaugeChangeBottomRight(); });
+    m.Command(2486, [this] { OnGaugeChangeBottomBar(); });
     m.Command(22674, [this] { OnCommandNoOp(); });
     m.Command(22675, [this] { OnCommandNoOp(); });
-    m.CommandRange(1350, 1352, [this](int id) { OnViewToolbarIcons(id - 1349); });
+    m.Command(1350, [this] { OnViewToolbarIconsSmall(); });
+    m.Command(1351, [this] { OnViewToolbarIconsMedium(); });
+    m.Command(1352, [this] { OnViewToolbarIconsLarge(); });
     m.Command(57664, [this] { OnAppAbout(); });
     m.Command(2362, [this] { OnHelpQuickHelp(); });
     m.Command(2492, [this] { OnHelpFile(); });
@@ -179,50 +183,98 @@ void CVMRApp::BuildCommandTable()
     m.Command(2494, [this] { OnHelpHomepage(); });
     m.Command(2495, [this] { OnHelpUpdatePage(); });
     m.Command(2496, [this] { OnHelpCheckForUpdates(); });
-    for (int base = 6901; base <= 7901; base += 100)
-        if (base != 7201)
-            m.CommandRange(base, base + 21, [this](int id) { OnPlotCommand(id); });
+    const auto plotRange = [&m, this](int base, void (CVMRApp::*handler)(int))
+    { m.CommandRange(base, base + 21, [this, handler](int id) { (this->*handler)(id); }); };
+    plotRange(6901, &CVMRApp::OnPlotDisplayAsPlot);
+    plotRange(7001, &CVMRApp::OnPlotDisplayAsText);
+    plotRange(7101, &CVMRApp::OnPlotDisplayAsGauge);
+    plotRange(7301, &CVMRApp::OnPlotAddSignal);
+    plotRange(7401, &CVMRApp::OnPlotEditSignal);
+    plotRange(7501, &CVMRApp::OnPlotDeleteSignal);
+    plotRange(7601, &CVMRApp::OnPlotMoveUp);
+    plotRange(7701, &CVMRApp::OnPlotMoveDown);
+    plotRange(7801, &CVMRApp::OnPlotOverlayOn);
+    plotRange(7901, &CVMRApp::OnPlotOverlayOff);
 
     // Update handlers.
-    m.UpdateCommand(57603,
-                    [this](ui::CommandUI& s)
-                    {
-                        CVMRDoc* doc = GetDocument();
-                        s.Enable(ViewHasRows() && doc &&
-                                 doc->GetImportKind() == CVMRDoc::kImportNative);
-                    });
+    const auto update = [&m, this](int id, void (CVMRApp::*handler)(ui::CommandUI&))
+    { m.UpdateCommand(id, [this, handler](ui::CommandUI& s) { (this->*handler)(s); }); };
+    update(57603, &CVMRApp::OnUpdateFileSave);
     for (int id : {57604, 2181, 2182})
-        m.UpdateCommand(id, [this](ui::CommandUI& s) { s.Enable(ViewHasRows()); });
+        update(id, &CVMRApp::OnUpdateFileSaveAs);
     for (int id : {57607, 57609})
-        m.UpdateCommand(id, [](ui::CommandUI& s) { s.Enable(false); });
-    m.UpdateCommand(2344,
-                    [this](ui::CommandUI& s)
-                    {
-                        const CLogFileHolder* log = m_core->currentLog;
-                        const CFileStruct_FileHeader* file = log ? log->Header() : nullptr;
-                        const CFileStruct_DeviceTemplateHeader* devices =
-                            file ? file->DeviceTemplateHeader() : nullptr;
-                        s.Enable(devices && devices->CountConnectedDevices() > 0);
-                    });
-    m.UpdateCommand(2345,
-                    [this](ui::CommandUI& s)
-                    {
-                        const CLogFileHolder* log = m_core->currentLog;
-                        const CFileStruct_FileHeader* file = log ? log->Header() : nullptr;
-                        s.Enable(file && file->VisHeader() && file->VisHeader()->ScreenCount() > 0);
-                    });
-    m.UpdateCommand(2346, [this](ui::CommandUI& s)
-                    { s.Enable(m_core->recordingThreadCount.load() == 0); });
-    m.UpdateCommand(2347, [this](ui::CommandUI& s)
-                    { s.Enable(m_core->recordingThreadCount.load() != 0); });
+        update(id, &CVMRApp::OnUpdateFilePrint);
+    update(2344, &CVMRApp::OnUpdateRecordStartStop);
+    update(2345, &CVMRApp::OnUpdateRecordPause);
+    update(2346, &CVMRApp::OnUpdateRecordStart);
+    update(2347, &CVMRApp::OnUpdateRecordStop);
     for (int id : {6201, 6301})
-        m.UpdateCommand(id, [this](ui::CommandUI& s)
-                        { s.Enable(!m_core->settings.markerList.empty()); });
-    m.UpdateCommand(6401, [this](ui::CommandUI& s) { s.Enable(ViewHasRows()); });
-    m.UpdateCommand(6101, [this](ui::CommandUI& s)
-                    { s.SetCheck(m_core->settings.prefs.MarkerLines != 0 ? 1 : 0); });
+        update(id, &CVMRApp::OnUpdateMarkerDelete);
+    update(6401, &CVMRApp::OnUpdateMarkerAdd);
+    update(6101, &CVMRApp::OnUpdateMarkerLines);
     for (int id : {2180, 2331, 2361})
-        m.UpdateCommand(id, [](ui::CommandUI& s) { s.Enable(true); });
+        update(id, &CVMRApp::OnUpdateAlwaysEnabled);
+}
+
+void CVMRApp::OnUpdateFileSave(ui::CommandUI& state)
+{
+    CVMRDoc* doc = GetDocument();
+    state.Enable(ViewHasRows() && doc && doc->GetImportKind() == CVMRDoc::kImportNative);
+}
+
+void CVMRApp::OnUpdateFileSaveAs(ui::CommandUI& state)
+{
+    state.Enable(ViewHasRows());
+}
+
+void CVMRApp::OnUpdateFilePrint(ui::CommandUI& state)
+{
+    state.Enable(false);
+}
+
+void CVMRApp::OnUpdateRecordStartStop(ui::CommandUI& state)
+{
+    const CLogFileHolder* log = m_core->currentLog;
+    const CFileStruct_FileHeader* file = log ? log->Header() : nullptr;
+    const CFileStruct_DeviceTemplateHeader* devices = file ? file->DeviceTemplateHeader() : nullptr;
+    state.Enable(devices && devices->CountConnectedDevices() > 0);
+}
+
+void CVMRApp::OnUpdateRecordPause(ui::CommandUI& state)
+{
+    const CLogFileHolder* log = m_core->currentLog;
+    const CFileStruct_FileHeader* file = log ? log->Header() : nullptr;
+    state.Enable(file && file->VisHeader() && file->VisHeader()->ScreenCount() > 0);
+}
+
+void CVMRApp::OnUpdateRecordStart(ui::CommandUI& state)
+{
+    state.Enable(m_core->recordingThreadCount.load() == 0);
+}
+
+void CVMRApp::OnUpdateRecordStop(ui::CommandUI& state)
+{
+    state.Enable(m_core->recordingThreadCount.load() != 0);
+}
+
+void CVMRApp::OnUpdateMarkerDelete(ui::CommandUI& state)
+{
+    state.Enable(!m_core->settings.markerList.empty());
+}
+
+void CVMRApp::OnUpdateMarkerAdd(ui::CommandUI& state)
+{
+    state.Enable(ViewHasRows());
+}
+
+void CVMRApp::OnUpdateMarkerLines(ui::CommandUI& state)
+{
+    state.SetCheck(m_core->settings.prefs.MarkerLines != 0 ? 1 : 0);
+}
+
+void CVMRApp::OnUpdateAlwaysEnabled(ui::CommandUI& state)
+{
+    state.Enable(true);
 }
 
 bool CVMRApp::OnCommand(int id)
@@ -260,13 +312,19 @@ void CVMRApp::OnFileNew()
 
 void CVMRApp::OnFileOpen()
 {
+    OnToolbarFileOpen();
+}
+
+void CVMRApp::OnToolbarFileOpen()
+{
     Busy(
         [this]
         {
             CRecordingSuspendGuard guard(m_core, 0);
+            std::string documentFolder;
             QString folder = FromUtf8(g_LastOpenDirectory);
-            if (folder.isEmpty() && m_document && !m_document->PathName().empty())
-                folder = QFileInfo(FromUtf8(m_document->PathName())).absolutePath();
+            if (folder.isEmpty() && GetDocumentDirectory(&documentFolder))
+                folder = FromUtf8(documentFolder);
             ui::FileDialogRequest request;
             request.folder = folder;
             request.filter = ChooserFilter(res::LoadString(23339));
@@ -712,6 +770,31 @@ void CVMRApp::OnFilePrintSetup()
 void CVMRApp::OnCommandNoOp()
 {
     Busy([] {});
+}
+
+void CVMRApp::OnFilePrint()
+{
+    OnCommandNoOp();
+}
+
+void CVMRApp::OnFilePrintPreview()
+{
+    OnCommandNoOp();
+}
+
+void CVMRApp::OnViewToolbarIconsSmall()
+{
+    OnViewToolbarIcons(1);
+}
+
+void CVMRApp::OnViewToolbarIconsMedium()
+{
+    OnViewToolbarIcons(2);
+}
+
+void CVMRApp::OnViewToolbarIconsLarge()
+{
+    OnViewToolbarIcons(3);
 }
 
 void CVMRApp::OnViewToolbarIcons(int size)

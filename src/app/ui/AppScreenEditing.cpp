@@ -144,7 +144,83 @@ void CVMRApp::OnGaugeChange(int controlIndex)
         });
 }
 
+void CVMRApp::OnGaugeChangeTopLeft()
+{
+    OnGaugeChange(0);
+}
+
+void CVMRApp::OnGaugeChangeTopRight()
+{
+    OnGaugeChange(1);
+}
+
+void CVMRApp::OnGaugeChangeCenter()
+{
+    OnGaugeChange(5);
+}
+
+void CVMRApp::OnGaugeChangeBottomLeft()
+{
+    OnGaugeChange(3);
+}
+
+void CVMRApp::OnGaugeChangeBottomRight()
+{
+    OnGaugeChange(2);
+}
+
+void CVMRApp::OnGaugeChangeBottomBar()
+{
+    OnGaugeChange(4);
+}
+
+// Each member of the per-plot family takes the id of its own range.
+void CVMRApp::OnPlotDisplayAsPlot(int id)
+{
+    OnPlotCommand(id);
+}
+
+void CVMRApp::OnPlotDisplayAsText(int id)
+{
+    OnPlotCommand(id);
+}
+
+void CVMRApp::OnPlotDisplayAsGauge(int id)
+{
+    OnPlotCommand(id);
+}
+
 void CVMRApp::OnPlotAddSignal(int id)
+{
+    OnPlotCommand(id);
+}
+
+void CVMRApp::OnPlotEditSignal(int id)
+{
+    OnPlotCommand(id);
+}
+
+void CVMRApp::OnPlotDeleteSignal(int id)
+{
+    OnPlotCommand(id);
+}
+
+void CVMRApp::OnPlotMoveUp(int id)
+{
+    OnPlotCommand(id);
+}
+
+void CVMRApp::OnPlotMoveDown(int id)
+{
+    OnPlotCommand(id);
+}
+
+void CVMRApp::OnPlotOverlayOn(int id)
+{
+    OnPlotCommand(id);
+}
+
+void CVMRApp::OnPlotOverlayOff(int id)
 {
     OnPlotCommand(id);
 }

@@ -87,12 +87,24 @@ void CDialog_Export::UpdateSettings()
     m_settings.screenFlags[0] = IsDlgButtonChecked(kIdInstruments) ? 1 : 0;
     m_settings.screenFlags[1] = IsDlgButtonChecked(kIdGraphs) ? 1 : 0;
 
-    std::string preview = "...";
-    if (m_source)
-        preview = BuildExportPreview(*m_source, m_settings);
+    // The preview: rows 0 to 3, whether they exist or not, then "...".
+    std::string preview;
+    WriteExport(&preview, 0, 3, nullptr);
+    preview += "...";
     // The edit keeps line breaks as LF.
     SetDlgItemText(kIdPreview, QString::fromStdString(preview).replace(QStringLiteral("\r\n"),
                                                                        QStringLiteral("\n")));
+}
+
+int CDialog_Export::WriteExport(std::string* text, std::uint32_t first, std::uint32_t last,
+                                platform::File* file)
+{
+    return m_source ? ::WriteExport(*m_source, text, first, last, file, m_settings) : 0;
+}
+
+int CDialog_Export::WriteChunk(platform::File* file, std::string_view text)
+{
+    return ::WriteChunk(file, text);
 }
 
 void CDialog_Export::OnTimeRadio(int id)
@@ -181,12 +193,18 @@ void CDialog_Export::OnOK()
         return;
     }
     std::uint32_t count = 0;
+    int systemError = 0;
     const ExportFileResult result =
-        ExportToFile(*m_source, name.toStdString(), first, last, m_settings, &count);
+        ExportToFile(*m_source, name.toStdString(), first, last, m_settings, &count, &systemError);
     if (result == kExportOpenFailed || result == kExportWriteFailed)
     {
-        ui::MessageBoxFormat(res::StringId(2778), ui::MsgIcon::Exclamation, ui::MsgButtons::Ok,
-                             name.toStdString());
+        // The system's own reason first, in a plain box; the program's message when it gave none.
+        if (systemError != 0)
+            ui::MessageBoxText(name + QStringLiteral(": ") + qt_error_string(systemError),
+                               ui::MsgIcon::None, ui::MsgButtons::Ok, this);
+        else
+            ui::MessageBoxFormat(res::StringId(2778), ui::MsgIcon::Exclamation, ui::MsgButtons::Ok,
+                                 name.toStdString());
         return;
     }
     if (result == kExportWritten)

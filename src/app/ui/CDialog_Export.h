@@ -3,7 +3,9 @@
 // carries (summary, column names, the time column, the channels of which screens), the range of
 // rows and a preview of the first rows.
 #include <QString>
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "app/Export.h"
 #include "ui/Dialog.h"
@@ -25,6 +27,13 @@ public:
     void OnTimeRadio(int id);
 
     const ExportSettings& Settings() const { return m_settings; }
+
+    // The export of rows first..last with the dialog's settings, into text or into the open file
+    // (exactly one of them); 1, or 0 when there is no view.
+    int WriteExport(std::string* text, std::uint32_t first, std::uint32_t last,
+                    platform::File* file);
+    // Writes text to the file as single bytes; 1, or 0 when either is missing.
+    static int WriteChunk(platform::File* file, std::string_view text);
 
     // The file chooser's filter from the system's "text|pattern|...||" form.
     static QString FileFilter(const QString& pipeList);

@@ -23,6 +23,7 @@
 #include "app/ui/CVMRView.h"
 #include "app/ui/DesktopIntegration.h"
 #include "app/ui/SettingsStoreQt.h"
+#include "common/FileHelpers.h"
 #include "common/ProfileSection.h"
 #include "device/AlarmTable.h"
 #include "device/AutoDetection.h"
@@ -93,6 +94,13 @@ private:
 CVMRApp* TheApp()
 {
     return g_theApp;
+}
+
+int GetDocumentDirectory(std::string* out)
+{
+    CVMRApp* app = TheApp();
+    CVMRDoc* doc = out && app && app->GetMainWindow() ? app->GetDocument() : nullptr;
+    return doc ? GetDirectoryOfPath(doc->PathName(), out) : 0;
 }
 
 CVMRApp::CVMRApp(QStringList args, CVMRAppOptions options, CVMRAppCore* core)
@@ -259,11 +267,13 @@ int CVMRApp::ExitInstance()
     CVMRAppCore& core = *m_core;
     qApp->removeEventFilter(this);
     ui::SetFocusAfterModal(nullptr);
-    // The view goes with the frame: it stops the threads and saves the configuration.
+    // The view's destruction stops the threads and saves the configuration through the
+    // active document: frame, view and document stay reachable until it has run.
+    delete m_view;
+    m_view = nullptr;
     m_cachedMainWindow = nullptr;
     m_cachedDocument = nullptr;
     m_cachedView = nullptr;
-    m_view = nullptr;
     m_frame.reset();
     if (core.recordingThreadCount.load() != 0 || core.recordingThread.joinable())
         StopRecordingThread(core);

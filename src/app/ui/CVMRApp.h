@@ -113,6 +113,7 @@ public:
     // Application commands.
     void OnFileNew();
     void OnFileOpen();
+    void OnToolbarFileOpen();
     // A file dropped on the main window: opened as the open command opens the file chosen.
     void OnDropFile(const std::string& path);
     void OnFileSave();
@@ -139,8 +140,21 @@ public:
     void OnMarkerDeleteAll();
     void OnMarkerAdd();
     void OnGaugeChange(int controlIndex);
+    // The dashboard menu's instruments, each editing its control of screen 1.
+    void OnGaugeChangeTopLeft();
+    void OnGaugeChangeTopRight();
+    void OnGaugeChangeCenter();
+    void OnGaugeChangeBottomLeft();
+    void OnGaugeChangeBottomRight();
+    void OnGaugeChangeBottomBar();
     void OnCommandNoOp();
+    // Printing stays disabled: these keep the busy protocol and do nothing else.
+    void OnFilePrint();
+    void OnFilePrintPreview();
     void OnViewToolbarIcons(int size);
+    void OnViewToolbarIconsSmall();
+    void OnViewToolbarIconsMedium();
+    void OnViewToolbarIconsLarge();
     void OnAppAbout();
     void OnHelpQuickHelp() override;
     void OnHelpFile();
@@ -151,8 +165,31 @@ public:
     // Opens a page or a local file with the desktop's handler; when none takes it, a message
     // shows the address so that the user can copy it.
     void OpenWithDesktopOrTell(const QString& address);
+    // The per-plot family: the command id minus its range's base is the control on screen 0.
     void OnPlotCommand(int id);
+    void OnPlotDisplayAsPlot(int id);
+    void OnPlotDisplayAsText(int id);
+    void OnPlotDisplayAsGauge(int id);
     void OnPlotAddSignal(int id) override;
+    void OnPlotEditSignal(int id);
+    void OnPlotDeleteSignal(int id);
+    void OnPlotMoveUp(int id);
+    void OnPlotMoveDown(int id);
+    void OnPlotOverlayOn(int id);
+    void OnPlotOverlayOff(int id);
+
+    // Update handlers: whether a command is enabled (or checked).
+    void OnUpdateFileSave(ui::CommandUI& state);
+    void OnUpdateFileSaveAs(ui::CommandUI& state);
+    void OnUpdateFilePrint(ui::CommandUI& state);
+    void OnUpdateRecordStartStop(ui::CommandUI& state);
+    void OnUpdateRecordPause(ui::CommandUI& state);
+    void OnUpdateRecordStart(ui::CommandUI& state);
+    void OnUpdateRecordStop(ui::CommandUI& state);
+    void OnUpdateMarkerDelete(ui::CommandUI& state);
+    void OnUpdateMarkerAdd(ui::CommandUI& state);
+    void OnUpdateMarkerLines(ui::CommandUI& state);
+    void OnUpdateAlwaysEnabled(ui::CommandUI& state);
 
     // Per-device commands (id = base + device index).
     void OnDeviceAlarmSettings(int id);
@@ -328,6 +365,10 @@ private:
 
 // The application object while one exists, else null.
 CVMRApp* TheApp();
+
+// The folder of the active document's path (empty when the path has none) and 1; 0 without an
+// application, a main window or an active document, or when the path's only '/' is its first.
+int GetDocumentDirectory(std::string* out);
 
 // The folder of the last file opened through the open command (kept while the program runs).
 extern std::string g_LastOpenDirectory;

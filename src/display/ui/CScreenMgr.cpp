@@ -620,13 +620,13 @@ int CScreenMgr::PopulateFromDevices(const WordArray& deviceIndexes)
     {
         if (deviceIndex >= deviceCount)
             continue;
-        const CFileStruct_DeviceRecord* device = devices->GetDevice(deviceIndex);
+        CFileStruct_DeviceRecord* device = devices->GetDevice(deviceIndex);
         if (!device)
             continue;
         const int type = device->TypeCode();
         for (int p = 0; p < static_cast<int>(device->ParameterCount()) && !screenFull(); ++p)
         {
-            const CFileStruct_ParameterRecord* parameter = device->GetParameter(p);
+            CFileStruct_ParameterRecord* parameter = device->GetParameter(p);
             if (!parameter || !parameter->Shown())
                 continue;
             const int kind = parameter->Kind();
@@ -634,22 +634,22 @@ int CScreenMgr::PopulateFromDevices(const WordArray& deviceIndexes)
                 continue;
             if (type == 11 && connected >= 2 && kind != 2 && kind != 8)
                 continue;
-            OwnedRenderDetail copy;
-            if (parameter->RenderDetail())
+            // A signal without display settings gets its own first: the log keeps them and the
+            // signal editor finds them when the signal is chosen as a source.
+            if (!parameter->RenderDetail())
             {
-                CFileStruct_RenderDetailRecord* made = nullptr;
-                parameter->GetRenderDetailCopy(&made, 0);
-                copy.reset(made);
+                auto* own = new (std::nothrow) CFileStruct_RenderDetailRecord;
+                if (!own)
+                    continue;
+                FillRenderDetailDefaults(kind, 0, own);
+                parameter->SetRenderDetail(own);
             }
-            else
-            {
-                copy.reset(new (std::nothrow) CFileStruct_RenderDetailRecord);
-                if (copy)
-                    FillRenderDetailDefaults(kind, 0, copy.get());
-            }
+            // The control's copy comes completed for imported signals.
+            CFileStruct_RenderDetailRecord* made = nullptr;
+            parameter->GetRenderDetailCopy(&made, 0);
+            OwnedRenderDetail copy(made);
             if (!copy)
                 continue;
-            FillImportedRenderDefaults(parameter, copy.get());
 
             std::u16string name = copy->ShortName();
             if (name.size() >= 4)

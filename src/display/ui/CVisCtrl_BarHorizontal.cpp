@@ -181,7 +181,7 @@ int CVisCtrl_BarHorizontal::DrawDynamic(QPainter* dc)
     {
         QRectF fill(m_bar.x(), m_bar.y(), m_bar.width() * value / 100.0, m_bar.height());
         // Beyond 100 % the bar runs past the scale, but never out of its own control.
-        fill = fill.intersected(QRectF(m_rect.left, m_rect.top, m_rect.Width(), m_rect.Height()));
+        fill = fill.intersected(RectToRectF(m_rect));
         if (!fill.isEmpty())
         {
             g->fillRect(fill, *m_barBrush);

@@ -9,6 +9,7 @@
 #include <QBrush>
 #include <QFont>
 #include <QPainter>
+#include <QRectF>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -26,6 +27,14 @@ class CFileStruct_RenderDetailRecord;
 
 // The rows of the display sample table that carry a marker (the settings block keeps it).
 using VisualMarkerList = std::vector<std::uint32_t>;
+
+// A control's rectangle for floating-point drawing: x = left, y = top, width = right - left,
+// height = bottom - top.
+inline QRectF RectToRectF(const VisRect& r)
+{
+    return QRectF(static_cast<float>(r.left), static_cast<float>(r.top),
+                  static_cast<float>(r.Width()), static_cast<float>(r.Height()));
+}
 
 // Operations that a container runs on each of its children (ForEachChild).
 enum VisualChildOperation : int

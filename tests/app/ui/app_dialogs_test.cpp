@@ -14,6 +14,7 @@
 #include "logdata/LogFileHolder.h"
 #include "res/bitmaps/ui/Bitmaps.h"
 #include "support/TempDir.h"
+#include "support_gui/PictureChecks.h"
 #include "ui/MessageBox.h"
 #include "ui/Shell.h"
 #include "ui/TimerIds.h"
@@ -540,17 +541,24 @@ TEST(QuickHelp, ThePictureFillsTheDialogAndOkCloses)
 {
     CDialog_Quick_Help dlg;
     bool filled = false;
+    double difference = 255.0;
     const int result =
         RunModal(dlg,
                  [&](ui::Dialog& d)
                  {
                      auto* label = d.Item<QLabel>(3401);
                      filled = label && !label->pixmap().isNull() && label->geometry() == d.rect();
-                     d.grab().save(SnapshotPath(QStringLiteral("quick_help.png")));
+                     const QImage shot = d.grab().toImage();
+                     shot.save(SnapshotPath(QStringLiteral("quick_help.png")));
+                     // The picture is the help picture over the whole dialog.
+                     if (filled)
+                         difference = picture_checks::MeanDifference(
+                             shot, label->pixmap().toImage().scaled(d.size()));
                      d.SendCommand(ui::IDOK);
                  });
     EXPECT_EQ(result, ui::IDOK);
     EXPECT_TRUE(filled);
+    EXPECT_LT(difference, 4.0);
     EXPECT_EQ(dlg.windowTitle(), Utf8("Velmarist Data Logger - Schnell-Hilfe"));
 }
 
@@ -658,7 +666,11 @@ TEST_F(SplashTest, ShownOnceCentredAndClosedByItsTimer)
     EXPECT_EQ(s->Timers().Period(ui::kTimerSplash), 3750);
     const QPoint centre = s->geometry().center();
     EXPECT_LE((centre - m_main.frameGeometry().center()).manhattanLength(), 2);
-    s->grab().save(SnapshotPath(QStringLiteral("splash.png")));
+    const QImage shot = s->grab().toImage();
+    shot.save(SnapshotPath(QStringLiteral("splash.png")));
+    // The window shows its picture, whole and unscaled.
+    EXPECT_EQ(shot.convertToFormat(QImage::Format_RGB32),
+              s->Picture().convertToFormat(QImage::Format_RGB32));
     // At most one at a time.
     CDialog_SplashWnd::ShowSplashScreen(&m_main);
     EXPECT_EQ(g_SplashWnd, s);

@@ -3,11 +3,16 @@
 // controls), a recording restarted by the view's timer after a delayed suspend, and the
 // per-plot and dashboard commands with the log's screen records and the screen's holders.
 #include <QComboBox>
+#include <QTimer>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 
 #include "AppShellFixture.h"
 #include "app/ui/CDialog_Comment.h"
+#include "app/ui/CDialog_Export.h"
 #include "app/ui/CDialog_StartupNotice.h"
 #include "device/ui/CDialog_Connect.h"
 #include "display/ui/CDialog_Visuals_Editor.h"
@@ -197,6 +202,52 @@ TEST_F(AppShellCommandsTest, ConnectionSettingsAskForEachNewDeviceWithoutPlotsAn
     EXPECT_EQ(HolderIds(Screen(0)), plotsAfter);
     EXPECT_EQ(View()->VisMgr().CurrentScreenIndex(), 0);
     EXPECT_EQ(m_core.modalCommandBusy.load(), 0);
+}
+
+TEST_F(AppShellCommandsTest, ClosingTheMainWindowSavesTheStartupConfigurationWithTheChangedSlot)
+{
+    // No configuration before the start: the new document builds its default log.
+    const std::string config = m_configDir + "/StartupConfig.vmr";
+    ASSERT_FALSE(std::filesystem::exists(config));
+    sim::DeviceSimulator device(3);
+    ASSERT_TRUE(device.Attach(79));
+    ASSERT_EQ(Start(), 1);
+    RunConnectionSettings(
+        [&](CDialog_Connect& d)
+        {
+            SwitchRowOn(d, 0, 2, 79);
+            d.SendCommand(ui::IDOK);
+        });
+    ASSERT_GE(Devices()->DeviceCount(), 1u);
+    const std::int32_t type = Devices()->GetDevice(0)->TypeCode();
+
+    // The user closes the window and keeps the log unsaved; the event loop ends with the
+    // window, then the shut-down runs.
+    CMainFrame* frame = m_app->GetMainWindow();
+    m_boxes.Clear();
+    m_boxes.Answer(ui::IDNO);
+    bool timedOut = false;
+    QTimer::singleShot(0, frame, [frame] { frame->close(); });
+    QTimer::singleShot(10000, qApp,
+                       [&timedOut]
+                       {
+                           timedOut = true;
+                           QCoreApplication::exit(1);
+                       });
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_FALSE(timedOut);
+    EXPECT_FALSE(frame->isVisible());
+    m_app->ExitInstance();
+
+    CLogFileHolder saved;
+    ASSERT_EQ(LoadConfigFileInto(config, &saved), 1);
+    CFileStruct_DeviceTemplateHeader* devices = saved.Header()->DeviceTemplateHeader();
+    ASSERT_GE(devices->DeviceCount(), 1u);
+    EXPECT_EQ(devices->GetDevice(0)->ComPort(), 79);
+    EXPECT_EQ(devices->GetDevice(0)->TypeCode(), type);
+    EXPECT_EQ(devices->GetDevice(0)->State(), 1);
+    ASSERT_NE(saved.Header()->VisHeader(), nullptr);
+    EXPECT_GE(saved.Header()->VisHeader()->ScreenCount(), 1u);
 }
 
 TEST_F(AppShellCommandsTest, ConnectionSettingsWithShownDevicesAskNothingAndCancelChangesNothing)
@@ -518,4 +569,106 @@ TEST_F(AppShellCommandsTest, DashboardCommandsEditTheirInstrumentOnTheSecondScre
     EXPECT_EQ(RecordIds(ScreenRecord(1)), expected);
     EXPECT_EQ(HolderIds(Screen(1)), expected);
     EXPECT_EQ(m_core.modalCommandBusy.load(), 0);
+}
+
+// ---- export ----
+
+TEST_F(AppShellCommandsTest,
+       ExportCommandWritesTheViewsRowsWithTheirTimesAndReportsTheSystemsReason)
+{
+    // A log of one meter whose AFR alone is shown, four frames from 07:05:09 on.
+    CLogFileHolder holder;
+    ASSERT_EQ(holder.CreateHeader(), 1);
+    CFileStruct_DeviceRecord* device = holder.CreateDeviceRecord(2);
+    ASSERT_NE(device, nullptr);
+    device->SetComPort(80);
+    std::uint16_t afr = 0;
+    for (std::uint32_t p = 0; p < device->ParameterCount(); ++p)
+    {
+        CFileStruct_ParameterRecord* parameter = device->GetParameter(static_cast<int>(p));
+        parameter->SetShown(parameter->Kind() == 2 ? 1 : 0);
+        if (parameter->Kind() != 2)
+            continue;
+        afr = parameter->ParameterId();
+        // Unsmoothed, so that the file holds the values as recorded.
+        parameter->RenderDetail()->SetSmoothingCount(1);
+    }
+    ASSERT_EQ(holder.Header()->DeviceTemplateHeader()->AddDevice(device), 1);
+    ASSERT_EQ(holder.CreateDefaultScreens(1), 1);
+    CFileStruct_DataHeader* data = holder.Header()->DataHeader();
+    data->SetSampleType(23);
+    data->SetSampleSize(12);
+    PackedDateTime start;
+    start.year = 2026;
+    start.month = 3;
+    start.day = 14;
+    start.hour = 7;
+    start.minute = 5;
+    start.second = 9;
+    data->SetRecordingTime(start);
+    const std::vector<std::pair<std::uint32_t, float>> frames = {
+        {100, 14.7f}, {150, 123.456f}, {850, 1.0625f}, {1750, -1.0625f}, {2000, 2.0005f}};
+    std::vector<std::uint8_t> bytes;
+    for (const auto& [time, value] : frames)
+    {
+        SingleValueRecord s;
+        s.time = time;
+        s.parameterId = afr;
+        s.value = value;
+        bytes.resize(bytes.size() + 12);
+        s.ToBytes(bytes.data() + bytes.size() - 12);
+    }
+    ASSERT_EQ(data->AppendSamples(bytes.data(), static_cast<std::uint32_t>(frames.size()), 0), 1);
+    const std::string log = m_dir.File("run.vmr");
+    ASSERT_EQ(WriteLogFile(*holder.Header(), log), 1);
+    ASSERT_EQ(Start({Q(log)}), 1);
+
+    const std::string missing = m_dir.File("missing/export.csv");
+    const std::string path = m_dir.File("export.csv");
+    bool seen = false;
+    std::vector<std::vector<ui::MessageRequest>> shown;
+    m_driver = [&](ui::Dialog& dialog)
+    {
+        auto* exportDialog = dynamic_cast<CDialog_Export*>(&dialog);
+        if (!exportDialog)
+            return;
+        seen = true;
+        dialog.CheckDlgButton(22803, false);
+        exportDialog->UpdateSettings();
+        for (const std::string& file : {missing, path})
+        {
+            m_boxes.Clear();
+            dialog.SetDlgItemText(22801, Q(file));
+            dialog.SendCommand(ui::IDOK);
+            shown.push_back(m_boxes.Shown());
+        }
+    };
+    EXPECT_TRUE(m_app->GetMainWindow()->OnCommand(2181));
+    m_driver = nullptr;
+    ASSERT_TRUE(seen);
+    ASSERT_EQ(shown.size(), 2u);
+    // The folder is missing: the system's reason in a plain box, and the dialog stays.
+    ASSERT_EQ(shown[0].size(), 1u);
+    EXPECT_EQ(shown[0][0].text, Q(missing) + QStringLiteral(": ") + qt_error_string(ENOENT));
+    EXPECT_EQ(shown[0][0].icon, ui::MsgIcon::None);
+    ASSERT_EQ(shown[1].size(), 1u);
+    EXPECT_EQ(shown[1][0].stringId, 23338u);
+
+    std::ifstream in(path, std::ios::binary);
+    const std::string written((std::istreambuf_iterator<char>(in)),
+                              std::istreambuf_iterator<char>());
+    // Each row's time is the recording start plus the row's time in the view's table.
+    const CDisplaySampleTable& table = View()->SampleTable();
+    ASSERT_EQ(table.GetRowCount(), frames.size());
+    const std::vector<std::string> values = {"14.7", "123.46", "1.063", "-1.062", "2"};
+    std::string expected = "\"Zeit\",\"Rq-7 AFR\"\r\n";
+    for (std::uint32_t row = 0; row < table.GetRowCount(); ++row)
+    {
+        const std::uint32_t ms = 9000 + table.GetRowTime(row);
+        char time[32];
+        std::snprintf(time, sizeof time, "07:%02u:%02u.%03u", 5 + ms / 60000, ms / 1000 % 60,
+                      ms % 1000);
+        expected += std::string(time) + "," + values[row] + "\r\n";
+    }
+    EXPECT_EQ(written, expected);
 }

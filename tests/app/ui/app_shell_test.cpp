@@ -139,13 +139,22 @@ TEST_F(AppShellTest, EmptyConfigurationFolderFallsBackToTheWorkingDirectoryAndIs
 {
     m_prefs["ConfigPath"] = "";
     m_prefs["VMRInstallPath"] = "";
+    // The program starts in a folder of the test's own, which receives the configuration.
+    const QString previous = QDir::currentPath();
+    const std::string workingDir = m_dir.File("work");
+    std::filesystem::create_directories(workingDir);
+    ASSERT_TRUE(QDir::setCurrent(Q(workingDir)));
     // An empty string preference is written as such (the store keeps it).
-    ASSERT_EQ(Start(), 1);
-    EXPECT_FALSE(m_core.settings.prefs.ConfigPath.empty());
+    const int started = Start();
     const std::string configPath = m_core.settings.prefs.ConfigPath;
-    m_app->ExitInstance();
+    if (m_app)
+        m_app->ExitInstance();
+    QDir::setCurrent(previous);
+    ASSERT_EQ(started, 1);
+    EXPECT_EQ(std::filesystem::canonical(configPath), std::filesystem::canonical(workingDir));
     platform::QtSettingsStore store(m_ini);
     EXPECT_EQ(store.ReadString("Preferences", "ConfigPath").value_or(""), configPath);
+    EXPECT_TRUE(std::filesystem::exists(workingDir + "/StartupConfig.vmr"));
 }
 
 TEST_F(AppShellTest, FileOnTheCommandLineOpensAndNoRecordingStarts)
@@ -447,8 +456,6 @@ TEST_F(AppShellTest, ExitInstanceSavesThePreferencesAndTheRecentFiles)
     EXPECT_EQ(store.ReadInt("Preferences", "ToolbarIconSize").value_or(-1), 3);
     EXPECT_EQ(store.ReadString("Recent File List", "File1").value_or(""),
               std::filesystem::absolute(log).string());
-    // The view saved the configuration as it went.
-    EXPECT_TRUE(std::filesystem::exists(m_configDir + "/StartupConfig.vmr"));
 }
 
 TEST_F(AppShellTest, CancelledDisplayUnitsSendNothingAndFactoryResetIsRefusedForTheWrongType)

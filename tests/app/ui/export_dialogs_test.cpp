@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -367,14 +368,14 @@ TEST_F(ExportDialogTest, OkChecksTheInputAndWritesTheFile)
         const char* start;
         const char* end;
         std::string file;
-        unsigned message; // 0: the export is written
+        unsigned message; // 0: the export is written; else a string id or the system's error
     };
     const std::vector<Attempt> attempts = {
         {"start beyond the rows", "5", "4", path, 3180},
         {"start after the end", "3", "2", path, 3180},
         {"a negative start", "-2", "4", path, 3180},
         {"no file name", "1", "4", "", 3182},
-        {"a folder that does not exist", "1", "4", dir.File("missing/x.csv"), 2778},
+        {"a folder that does not exist", "1", "4", dir.File("missing/x.csv"), ENOENT},
         {"start 0 and an end beyond the rows", "0", "99999", path, 0},
     };
     std::vector<std::vector<ui::MessageRequest>> shown;
@@ -404,12 +405,13 @@ TEST_F(ExportDialogTest, OkChecksTheInputAndWritesTheFile)
         SCOPED_TRACE(attempts[i].name);
         ASSERT_EQ(shown[i].size(), 1u);
         const ui::MessageRequest& m = shown[i][0];
-        if (attempts[i].message == 2778)
+        if (attempts[i].message == ENOENT)
         {
-            EXPECT_EQ(m.stringId, 2778u);
-            EXPECT_EQ(m.icon, ui::MsgIcon::Exclamation);
-            EXPECT_EQ(m.text, QString::fromUtf8("Kann Datei nicht öffnen: '") +
-                                  QString::fromStdString(attempts[i].file) + QStringLiteral("'."));
+            // The system's reason, in a plain box.
+            EXPECT_EQ(m.stringId, 0u);
+            EXPECT_EQ(m.icon, ui::MsgIcon::None);
+            EXPECT_EQ(m.text, QString::fromStdString(attempts[i].file) + QStringLiteral(": ") +
+                                  qt_error_string(ENOENT));
         }
         else if (attempts[i].message)
         {

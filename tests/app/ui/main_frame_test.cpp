@@ -5,11 +5,13 @@
 #include "common/ui/CToolbarFullColor.h"
 #include "res/bitmaps/ToolbarButtons.h"
 #include "res/bitmaps/ui/Bitmaps.h"
+#include "support_gui/PictureChecks.h"
 #include "ui/Dialog.h"
 #include "ui/Menus.h"
 #include "ui/TimerIds.h"
 #include "ui/TimerSet.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
@@ -373,8 +375,26 @@ TEST(MainFrame, PictureOfTheFrame)
     ASSERT_NE(second, nullptr);
     second->popup(QPoint(devices->width(), 0));
     QApplication::processEvents();
-    EXPECT_TRUE(devices->grab().toImage().save(dir.absoluteFilePath("main_frame_devices.png")));
-    EXPECT_TRUE(second->grab().toImage().save(dir.absoluteFilePath("main_frame_device2.png")));
+    const QImage devicesPicture = devices->grab().toImage();
+    const QImage secondPicture = second->grab().toImage();
+    EXPECT_TRUE(devicesPicture.save(dir.absoluteFilePath("main_frame_devices.png")));
+    EXPECT_TRUE(secondPicture.save(dir.absoluteFilePath("main_frame_device2.png")));
+    // Each picture shows every item of its menu with its text.
+    for (const auto& [menu, picture] :
+         {std::pair{devices, devicesPicture}, {second, secondPicture}})
+    {
+        int shown = 0;
+        for (QAction* action : menu->actions())
+        {
+            if (!action->isVisible() || action->isSeparator())
+                continue;
+            SCOPED_TRACE(action->text().toStdString());
+            EXPECT_FALSE(action->text().isEmpty());
+            EXPECT_GT(picture_checks::InkPixels(picture, menu->actionGeometry(action)), 20);
+            ++shown;
+        }
+        EXPECT_GE(shown, 2);
+    }
     second->hide();
     devices->hide();
 }

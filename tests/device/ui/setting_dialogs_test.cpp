@@ -6,6 +6,7 @@
 #include "device/ui/CDialog_RPM_Setup.h"
 #include "device/ui/Dialog_Temperature_Sensor.h"
 #include "res/bitmaps/ui/Bitmaps.h"
+#include "support_gui/PictureChecks.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -404,12 +405,17 @@ TEST(DeviceDialogs, SnapshotsOfTheSmallDialogs)
     {
         const char* file;
         std::function<int()> run;
+        int valueId;       // the control that shows the dialog's value
+        const char* shows; // its text, or null for a button that is checked
     };
     QImage image;
+    std::function<void(ui::Dialog&)> check;
     ScopedDriver driver(
         [&](ui::Dialog& dlg)
         {
             image = dlg.grab().toImage();
+            if (check)
+                check(dlg);
             Click(dlg, ui::IDCANCEL);
         });
     const Shot shots[] = {
@@ -419,26 +425,40 @@ TEST(DeviceDialogs, SnapshotsOfTheSmallDialogs)
              CDialog_HW_Units d;
              d.m_EgtUnit = 1;
              return d.DoModal();
-         }},
+         },
+         1948, nullptr},
         {"rpm_setup_dialog.png",
          []
          {
              CDialog_RPM_Setup d;
              d.m_Value = 4.0f;
              return d.DoModal();
-         }},
+         },
+         22910, "4"},
         {"nb_switch_point_dialog.png",
          []
          {
              CDialog_NB_SWPT d;
              d.m_SwitchPoint = 147;
              return d.DoModal();
-         }},
+         },
+         1930, "14.7"},
     };
     for (const Shot& s : shots)
     {
         SCOPED_TRACE(s.file);
         image = QImage();
+        // The picture shows the value in its control.
+        check = [&](ui::Dialog& dlg)
+        {
+            QWidget* control = dlg.GetDlgItem(s.valueId);
+            ASSERT_NE(control, nullptr);
+            if (s.shows)
+                EXPECT_EQ(dlg.GetDlgItemText(s.valueId).toStdString(), s.shows);
+            else
+                EXPECT_TRUE(dlg.IsDlgButtonChecked(s.valueId));
+            EXPECT_GT(picture_checks::InkPixels(image, picture_checks::PlaceIn(&dlg, control)), 20);
+        };
         EXPECT_EQ(s.run(), ui::IDCANCEL);
         EXPECT_TRUE(HasContent(image));
         EXPECT_TRUE(image.save(SnapshotPath(QString::fromUtf8(s.file))));

@@ -1,6 +1,7 @@
 #include "display/ui/CDialog_DataConversions_Edit.h"
 
 #include "res/StringTable.h"
+#include "support_gui/PictureChecks.h"
 #include "ui/MessageBox.h"
 
 #include <QDir>
@@ -199,8 +200,23 @@ TEST(DataConversionsEdit, SnapshotForReview)
     dlg.m_OutputUpper = 2.5f;
     dlg.m_OutputLower = -1.0f;
     QImage image;
-    ui::ModalDriver previous =
-        ui::SetModalDriver([&](ui::Dialog& d) { image = d.grab().toImage(); });
+    // The four limits, each in its edit, as the picture must show them.
+    const std::pair<int, const char*> fields[] = {
+        {1915, "4.50"}, {1913, "0.50"}, {1916, "2.50"}, {1914, "-1.00"}};
+    ui::ModalDriver previous = ui::SetModalDriver(
+        [&](ui::Dialog& d)
+        {
+            image = d.grab().toImage();
+            for (const auto& [id, text] : fields)
+            {
+                SCOPED_TRACE(id);
+                QWidget* edit = d.GetDlgItem(id);
+                ASSERT_NE(edit, nullptr);
+                EXPECT_EQ(d.GetDlgItemText(id).toStdString(), text);
+                EXPECT_TRUE(edit->isVisible());
+                EXPECT_GT(picture_checks::InkPixels(image, picture_checks::PlaceIn(&d, edit)), 20);
+            }
+        });
     dlg.DoModal();
     ui::SetModalDriver(previous);
     ASSERT_FALSE(image.isNull());

@@ -1,5 +1,6 @@
 #include "display/ui/GaugeArt.h"
 #include "display/ui/GaugeRenderer.h"
+#include "support_gui/PictureChecks.h"
 
 #include <QDir>
 #include <QImage>
@@ -419,19 +420,36 @@ TEST(GaugeRenderer, WritesPictures)
             Configure(v, 4, 8, c.variant);
             v.SetLinked(&r);
         }
-        QImage img = Canvas();
+        QImage face = Canvas();
         {
-            QPainter p(&img);
+            QPainter p(&face);
             r.DrawFace(p, kSize / 2, kSize / 2);
             if (boost)
                 v.DrawFace(p, kSize / 2, kSize / 2);
-            (boost && c.value < 0 ? v : r).DrawNeedle(p, kSize / 2, kSize / 2, c.value);
+        }
+        QImage img = face;
+        CGaugeRenderer& needle = boost && c.value < 0 ? v : r;
+        {
+            QPainter p(&img);
+            needle.DrawNeedle(p, kSize / 2, kSize / 2, c.value);
         }
         EXPECT_TRUE(img.save(QString("gauge_pictures/%1.png").arg(c.name)));
+        // The picture shows a face with its scale, and the needle at the value's angle only.
+        SCOPED_TRACE(c.name);
+        EXPECT_GT(picture_checks::InkPixels(face, face.rect()), kSize * kSize / 10);
+        const double radius = 0.6 * needle.needleLength;
+        const double angle = needle.NeedleAngle(c.value);
+        EXPECT_NE(Probe(img, radius, angle), Probe(face, radius, angle));
+        EXPECT_EQ(Probe(img, radius, angle + 180), Probe(face, radius, angle + 180));
+        EXPECT_EQ(Probe(img, radius, angle + 90), Probe(face, radius, angle + 90));
         if (boost)
             v.SetLinked(nullptr);
     }
-    EXPECT_TRUE(DrawDashboardImage().save("gauge_pictures/dashboard.png"));
+    const QImage dashboard = DrawDashboardImage();
+    EXPECT_TRUE(dashboard.save("gauge_pictures/dashboard.png"));
+    ASSERT_FALSE(dashboard.isNull());
+    EXPECT_GT(picture_checks::InkPixels(dashboard, dashboard.rect()),
+              dashboard.width() * dashboard.height() / 10);
 }
 
 } // namespace

@@ -317,12 +317,26 @@ TEST(PlotControl, WritesPicture)
     {
         QPainter dc(&image);
         ASSERT_EQ(s.plot.DrawStatic(&dc), 1);
+    }
+    const QImage staticPart = image;
+    {
+        QPainter dc(&image);
         ASSERT_EQ(s.plot.DrawDynamic(&dc), 1);
         ASSERT_EQ(s.plot.DrawOverlay(&dc), 1);
     }
     const QString path = QDir::currentPath() + QStringLiteral("/plot_control.png");
     EXPECT_TRUE(image.save(path));
     EXPECT_EQ(QColor(image.pixel(1, 80)), QColor(Qt::white)) << "frame";
+    // The curve runs across the plot: most columns inside the frame gained drawn pixels.
+    int columnsWithCurve = 0;
+    for (int x = 10; x < 630; ++x)
+    {
+        bool changed = false;
+        for (int y = 3; y < 157 && !changed; ++y)
+            changed = image.pixel(x, y) != staticPart.pixel(x, y);
+        columnsWithCurve += changed ? 1 : 0;
+    }
+    EXPECT_GT(columnsWithCurve, 500);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "device/AlarmTable.h"
 #include "display/ControlSettings.h"
 #include "display/ScreenLayout.h"
+#include "display/ui/CDialog_Visuals_Editor.h"
 #include "display/ui/CScreenMgr.h"
 #include "display/ui/CVisCtrl_Plot.h"
 #include "display/ui/CVisMgr.h"
@@ -12,6 +13,10 @@
 #include "logdata/Catalogue.h"
 #include "logdata/FileStructScreen.h"
 #include "res/StringTable.h"
+#include "support/TempDir.h"
+#include "ui/Dialog.h"
+
+#include <QComboBox>
 
 #include <gtest/gtest.h>
 
@@ -444,6 +449,96 @@ TEST(ScreenEditing, PopulatingFromDevices)
 
     CScreenMgr bare;
     EXPECT_EQ(bare.PopulateFromDevices({0}), 0) << "no device list";
+}
+
+// The fixed part of a render detail as bytes.
+std::vector<std::uint8_t> FixedBytes(const CFileStruct_RenderDetailRecord* detail)
+{
+    std::vector<std::uint8_t> bytes(detail ? detail->GetFixedSize() : 0);
+    if (detail)
+        detail->CopyFixedPartTo(bytes.data(), bytes.size());
+    return bytes;
+}
+
+TEST(ScreenEditing, PopulatingGivesASignalWithoutSettingsItsOwnFirst)
+{
+    EditSetup s({{11, 2}});
+    AddDevice(s.f, 2, 1);
+    CFileStruct_DeviceRecord* device = s.f.holder.Header()->DeviceTemplateHeader()->GetDevice(1);
+    int egtIndex = -1;
+    std::uint16_t egtId = 0;
+    ASSERT_TRUE(device->FindParameterByKind(&egtId, 5, &egtIndex));
+    CFileStruct_ParameterRecord* egt = device->GetParameter(egtIndex);
+    egt->SetRenderDetail(nullptr);
+
+    ASSERT_EQ(s.screen.PopulateFromDevices({1}), 1);
+    s.ExpectInStep("populated");
+    // The signal got the defaults of its kind as its own settings...
+    ASSERT_NE(egt->RenderDetail(), nullptr);
+    CFileStruct_RenderDetailRecord defaults;
+    FillRenderDetailDefaults(5, 0, &defaults);
+    EXPECT_EQ(FixedBytes(egt->RenderDetail()), FixedBytes(&defaults));
+    // ...and its control a copy of them with the device's model digit.
+    const CScreenCtrl* holder = nullptr;
+    for (int h = 0; h < s.screen.HolderCount(); ++h)
+        if (s.screen.Holder(h)->ParameterId() == egtId)
+            holder = s.screen.Holder(h);
+    ASSERT_NE(holder, nullptr);
+    ASSERT_NE(holder->RenderDetail(), egt->RenderDetail());
+    EXPECT_EQ(holder->RenderDetail()->UnitCode(), egt->RenderDetail()->UnitCode());
+    std::u16string name = egt->RenderDetail()->ShortName();
+    ASSERT_GE(name.size(), 4u);
+    name[3] = u'7';
+    EXPECT_EQ(holder->RenderDetail()->ShortName(), name);
+
+    // The saved log keeps the signal's settings.
+    TempDir dir;
+    const std::string path = dir.File("populated.vmr");
+    ASSERT_EQ(WriteLogFile(*s.f.holder.Header(), path), 1);
+    CFileStruct_FileHeader loaded;
+    ASSERT_EQ(ReadLogFile(loaded, path), 1);
+    CFileStruct_ParameterRecord* read = nullptr;
+    for (std::uint32_t d = 0; d < loaded.DeviceTemplateHeader()->DeviceCount() && !read; ++d)
+    {
+        CFileStruct_DeviceRecord* r = loaded.DeviceTemplateHeader()->GetDevice(static_cast<int>(d));
+        int index = -1;
+        if (r->FindParameterIndexById(egtId, &index))
+            read = r->GetParameter(index);
+    }
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(FixedBytes(read->RenderDetail()), FixedBytes(egt->RenderDetail()));
+
+    // Chosen as another source in the signal editor, the signal fills the controls.
+    CDialog_Visuals_Editor dlg(nullptr, &s.core);
+    std::unique_ptr<CFileStruct_RenderDetailRecord> edited(s.f.detail->Clone());
+    dlg.m_SampleTable = &s.f.table;
+    dlg.m_LogHolder = &s.f.holder;
+    dlg.m_Record = edited.get();
+    dlg.m_ParameterId = s.f.parameterId;
+    dlg.m_PlotFlag = 1;
+    dlg.m_ReadConfigBlock = [](CFileStruct_DeviceRecord*) { return 0; };
+    bool driven = false;
+    ui::ModalDriver previous = ui::SetModalDriver(
+        [&](ui::Dialog& d)
+        {
+            auto* editor = dynamic_cast<CDialog_Visuals_Editor*>(&d);
+            if (!editor)
+                return;
+            driven = true;
+            auto* source = editor->Item<QComboBox>(1450);
+            const int position = source->findData(egtId);
+            ASSERT_GE(position, 0);
+            source->setCurrentIndex(position);
+            emit source->activated(position);
+            EXPECT_EQ(editor->SourceRecord(), egt->RenderDetail());
+            EXPECT_EQ(editor->Kind(), 5);
+            EXPECT_EQ(editor->GetDlgItemText(1911).toStdString(),
+                      Utf16ToUtf8(egt->RenderDetail()->ShortName()));
+            editor->SendCommand(ui::IDCANCEL);
+        });
+    dlg.DoModal();
+    ui::SetModalDriver(previous);
+    EXPECT_TRUE(driven);
 }
 
 // ---- propagation ----

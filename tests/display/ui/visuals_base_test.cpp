@@ -87,6 +87,22 @@ TEST(VisualsBase, BoundsCursorAndDefaults)
     EXPECT_EQ(v.CursorY(), 22);
 }
 
+TEST(VisualsBase, RectToRectFKeepsCornerAndExtent)
+{
+    struct Case
+    {
+        VisRect rect;
+        QRectF expected;
+    };
+    const Case cases[] = {
+        {{10, 20, 110, 70}, QRectF(10.0, 20.0, 100.0, 50.0)},
+        {{-5, -8, 0, 0}, QRectF(-5.0, -8.0, 5.0, 8.0)},
+        {{3, 4, 3, 4}, QRectF(3.0, 4.0, 0.0, 0.0)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RectToRectF(c.rect), c.expected) << c.rect.left << "," << c.rect.top;
+}
+
 TEST(VisualsBase, BrushesFromColours)
 {
     Fixture f;

@@ -9,6 +9,7 @@
 #include "logdata/FileStructHeaders.h"
 #include "logdata/LogFileHolder.h"
 #include "res/StringTable.h"
+#include "support_gui/PictureChecks.h"
 #include "ui/MessageBox.h"
 #include "ui/Shell.h"
 
@@ -505,6 +506,20 @@ TEST(VisualsEditor, SnapshotForReview)
               {
                   Choose(d, 1460, 8);
                   image = d.grab().toImage();
+                  // The picture shows the signal's name, its source and the range chosen.
+                  for (const int id : {1911, 1450, 1460})
+                  {
+                      SCOPED_TRACE(id);
+                      QWidget* control = d.GetDlgItem(id);
+                      ASSERT_NE(control, nullptr);
+                      EXPECT_TRUE(control->isVisible());
+                      EXPECT_GT(
+                          picture_checks::InkPixels(image, picture_checks::PlaceIn(&d, control)),
+                          20);
+                  }
+                  EXPECT_EQ(Combo(d, 1460)->currentIndex(), 8);
+                  EXPECT_FALSE(Combo(d, 1460)->currentText().isEmpty());
+                  EXPECT_EQ(Text(d, 1911), Utf16ToUtf8(f.record->ShortName()));
               });
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(image.size(), dlg.size());
