@@ -819,6 +819,21 @@ void DeviceSimulator::Run()
         {
             std::uint8_t buf[1024];
             const ssize_t n = ::read(m_master, buf, sizeof buf);
+            if (n > 0 && m_state.unplugAfterBytes >= 0 && n >= m_state.unplugAfterBytes)
+            {
+                // Pulled in the middle of what the logger sends: the rest never arrives.
+                const auto kept = static_cast<std::size_t>(m_state.unplugAfterBytes);
+                if (m_state.received.size() < kReceivedCap)
+                    m_state.received.insert(m_state.received.end(), buf, buf + kept);
+                m_state.unplugAfterBytes = -1;
+                m_input.clear();
+                ClosePtyLocked();
+                ::unlink(m_linkPath.c_str());
+                m_changed.notify_all();
+                continue;
+            }
+            if (n > 0 && m_state.unplugAfterBytes > 0)
+                m_state.unplugAfterBytes -= static_cast<int>(n);
             if (n > 0)
             {
                 m_input.insert(m_input.end(), buf, buf + n);

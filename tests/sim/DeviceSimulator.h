@@ -85,6 +85,7 @@ struct DeviceState
     bool pressureSensorMissing = false; // calibration to ambient pressure fails
     bool displayLocked = false;         // the display-unit commands change nothing
     bool registerStoresIgnored = false; // register stores keep the old value
+    int unplugAfterBytes = -1;          // pulled once this many more bytes came from the logger
 
     // What happened.
     std::uint64_t framesSent = 0;
