@@ -580,6 +580,9 @@ void DeviceSimulator::QueueReplyLocked(std::vector<std::uint8_t> reply, std::int
 {
     if (reply.empty() || m_state.mute)
         return;
+    if (m_state.noiseReplies)
+        for (std::uint8_t& b : reply)
+            b = static_cast<std::uint8_t>(m_noise());
     std::size_t splitAt = m_state.splitReplies && reply.size() >= 2 ? reply.size() / 2 : 0;
     bool first = true;
     for (std::size_t pos = 0; pos < reply.size();)
@@ -614,6 +617,9 @@ void DeviceSimulator::QueueFrameLocked(std::int64_t nowUs)
         m_queue.push_back(std::move(g));
     }
     std::vector<std::uint8_t> frame = EncodeFrame(s.values, s.model.frameLength);
+    if (s.noiseStream)
+        for (std::uint8_t& b : frame)
+            b = static_cast<std::uint8_t>(m_noise());
     if (s.corruptFrames > 0)
     {
         --s.corruptFrames;

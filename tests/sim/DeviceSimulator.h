@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -86,6 +87,8 @@ struct DeviceState
     bool displayLocked = false;         // the display-unit commands change nothing
     bool registerStoresIgnored = false; // register stores keep the old value
     int unplugAfterBytes = -1;          // pulled once this many more bytes came from the logger
+    bool noiseStream = false;           // streams random bytes in place of frames
+    bool noiseReplies = false;          // every reply is random bytes of its length
 
     // What happened.
     std::uint64_t framesSent = 0;
@@ -207,6 +210,7 @@ private:
     std::int64_t m_headDueUs = -1;
     std::int64_t m_wireFreeUs = 0;
     bool m_lastSentFrame = false; // the last chunk on the line was a frame
+    std::minstd_rand m_noise{20240309};
 };
 
 } // namespace sim
