@@ -11,6 +11,13 @@
 namespace
 {
 
+// A sanitizer's shadow memory and quarantine grow with every allocation: memory says nothing then.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kMemoryShowsTheProgram = false;
+#else
+constexpr bool kMemoryShowsTheProgram = true;
+#endif
+
 void ExpectNoFrameLostAndTheSaveWhole(const sim::RecordingSoakFigures& f)
 {
     // Every frame sent is held: the count begins and ends with the meters silent for a moment.
@@ -37,7 +44,10 @@ TEST(RecordingSoak, TwelveMetersLoseNoFrameAndGrowMemoryOnlyByTheirSamples)
     RecordProperty("growth_kb_per_hour", static_cast<int>(f.residentGrowthKb * 3600 / f.seconds));
     RecordProperty("sample_kb_per_hour", static_cast<int>(f.sampleKb * 3600 / f.seconds));
     EXPECT_GT(f.sampleKb, 0);
-    EXPECT_LT(f.residentGrowthKb, f.sampleKb * 1.1) << f.sampleKb << " kB of samples";
+    if (kMemoryShowsTheProgram)
+    {
+        EXPECT_LT(f.residentGrowthKb, f.sampleKb * 1.1) << f.sampleKb << " kB of samples";
+    }
 }
 
 TEST(RecordingSoak, TwelveMetersWithTheDisplayFedKeepTheRefreshTickFlat)
