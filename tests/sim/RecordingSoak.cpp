@@ -27,16 +27,6 @@ constexpr int kTypes[kMeters] = {2, 4, 3, 11, 12, 13, 14, 15, 2, 3, 4, 4};
 constexpr int kTenths = 10;
 constexpr std::uint32_t kSilenceMs = 300;
 
-double ResidentKb()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stod(line.substr(6));
-    return 0;
-}
-
 // Frames of each device in the log: its samples of its first parameter.
 std::vector<std::uint64_t> FramesHeld(CFileStruct_FileHeader& file)
 {
@@ -88,6 +78,16 @@ double Median(std::vector<double> v)
 }
 
 } // namespace
+
+double ResidentMemoryKb()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stod(line.substr(6));
+    return 0;
+}
 
 RecordingSoakFigures RunRecordingSoak(double seconds, const std::string& folder, bool feedDisplay)
 {
@@ -183,7 +183,7 @@ RecordingSoakFigures RunRecordingSoak(double seconds, const std::string& folder,
         sentBefore.push_back(m->FramesSent());
     const std::vector<std::uint64_t> heldBefore = FramesHeld(*file);
     const std::uint64_t samplesBefore = file->DataHeader()->SampleCount();
-    const double residentBefore = ResidentKb();
+    const double residentBefore = ResidentMemoryKb();
     const double displayBefore = DisplayKb(table);
     silence(false);
 
@@ -217,7 +217,7 @@ RecordingSoakFigures RunRecordingSoak(double seconds, const std::string& folder,
     for (std::size_t i = 0; i < heldAfter.size(); ++i)
         figures.held.push_back(heldAfter[i] - heldBefore[i]);
     figures.samples = file->DataHeader()->SampleCount() - samplesBefore;
-    figures.residentGrowthKb = ResidentKb() - residentBefore;
+    figures.residentGrowthKb = ResidentMemoryKb() - residentBefore;
     figures.sampleKb = static_cast<double>(figures.samples) * SingleValueRecord::kSize / 1024.0;
     figures.displayKb = DisplayKb(table) - displayBefore;
     for (const auto& t : ticksByTenth)

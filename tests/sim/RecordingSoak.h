@@ -31,6 +31,9 @@ struct RecordingSoakFigures
     bool readBackIdentical = false;     // with every sample and device as recorded
 };
 
+// The resident memory of this process in kB.
+double ResidentMemoryKb();
+
 // Records for `seconds` (after the meters are all delivering), then saves into `folder`. Without
 // `feedDisplay` no refresh tick runs, so that memory shows what the recording alone grows by.
 RecordingSoakFigures RunRecordingSoak(double seconds, const std::string& folder,

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/AppCore.h"
@@ -110,17 +111,23 @@ protected:
     }
 
     // A start-up configuration with one device of a type on a COM port, with default screens.
-    void WriteStartupConfig(int type, int com)
+    void WriteStartupConfig(int type, int com) { WriteStartupConfigOf({{type, com}}); }
+
+    // The same with devices of the given types on the given COM ports, in that order.
+    void WriteStartupConfigOf(const std::vector<std::pair<int, int>>& devices)
     {
         CVMRAppCore scratch;
         scratch.settings.prefs.ConfigPath = m_configDir;
         CLogFileHolder holder;
         ASSERT_EQ(holder.CreateHeader(), 1);
-        CFileStruct_DeviceRecord* d = holder.CreateDeviceRecord(type);
-        ASSERT_NE(d, nullptr);
-        d->SetComPort(com);
-        d->SetState(1);
-        ASSERT_EQ(holder.Header()->DeviceTemplateHeader()->AddDevice(d), 1);
+        for (const auto& [type, com] : devices)
+        {
+            CFileStruct_DeviceRecord* d = holder.CreateDeviceRecord(type);
+            ASSERT_NE(d, nullptr);
+            d->SetComPort(com);
+            d->SetState(1);
+            ASSERT_EQ(holder.Header()->DeviceTemplateHeader()->AddDevice(d), 1);
+        }
         ASSERT_EQ(holder.CreateDefaultScreens(1), 1);
         ASSERT_EQ(SaveConfigFile(scratch, m_configDir + "/StartupConfig.vmr", &holder), 1);
     }

@@ -21,25 +21,6 @@ constexpr int kHealthyCom = 81;
 class DeviceUnplugTest : public AppShellTest
 {
 protected:
-    // A start-up configuration with the victim as device 0 and the healthy meter as device 1.
-    void WriteTwoDeviceConfig(int victimType)
-    {
-        CVMRAppCore scratch;
-        scratch.settings.prefs.ConfigPath = m_configDir;
-        CLogFileHolder holder;
-        ASSERT_EQ(holder.CreateHeader(), 1);
-        for (const auto& [type, com] : {std::pair{victimType, kVictimCom}, {2, kHealthyCom}})
-        {
-            CFileStruct_DeviceRecord* d = holder.CreateDeviceRecord(type);
-            ASSERT_NE(d, nullptr);
-            d->SetComPort(com);
-            d->SetState(1);
-            ASSERT_EQ(holder.Header()->DeviceTemplateHeader()->AddDevice(d), 1);
-        }
-        ASSERT_EQ(holder.CreateDefaultScreens(1), 1);
-        ASSERT_EQ(SaveConfigFile(scratch, m_configDir + "/StartupConfig.vmr", &holder), 1);
-    }
-
     // The samples of the log that carry one of the healthy meter's parameter ids.
     std::uint32_t HealthySamples()
     {
@@ -93,7 +74,8 @@ TEST_F(DeviceUnplugTest, PulledMeterEndsTheCommandWithItsMessageAndTheOtherMeter
         sim::DeviceSimulator healthy(2);
         ASSERT_TRUE(victim.Attach(kVictimCom));
         ASSERT_TRUE(healthy.Attach(kHealthyCom));
-        WriteTwoDeviceConfig(c.victimType);
+        // The victim is device 0, the healthy meter device 1.
+        WriteStartupConfigOf({{c.victimType, kVictimCom}, {2, kHealthyCom}});
         ASSERT_EQ(Start(), 1);
         CMainFrame* frame = m_app->GetMainWindow();
         ASSERT_TRUE(frame->OnCommand(2344)); // record

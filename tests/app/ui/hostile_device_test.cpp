@@ -5,13 +5,13 @@
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "AppShellFixture.h"
 #include "app/ui/MainFrame.h"
 #include "logdata/FileStructDataHeader.h"
+#include "sim/RecordingSoak.h"
 
 using namespace shell_test;
 
@@ -21,17 +21,6 @@ namespace
 constexpr int kHealthyCom = 90;
 constexpr int kHostileCom = 91;
 
-// The resident memory of this process in kB.
-long ResidentKb()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stol(line.substr(6));
-    return 0;
-}
-
 class HostileDeviceTest : public AppShellTest
 {
 protected:
@@ -40,20 +29,7 @@ protected:
         AppShellTest::SetUp();
         ASSERT_TRUE(m_healthy.Attach(kHealthyCom));
         ASSERT_TRUE(m_hostile.Attach(kHostileCom));
-        CVMRAppCore scratch;
-        scratch.settings.prefs.ConfigPath = m_configDir;
-        CLogFileHolder holder;
-        ASSERT_EQ(holder.CreateHeader(), 1);
-        for (const int com : {kHealthyCom, kHostileCom})
-        {
-            CFileStruct_DeviceRecord* d = holder.CreateDeviceRecord(2);
-            ASSERT_NE(d, nullptr);
-            d->SetComPort(com);
-            d->SetState(1);
-            ASSERT_EQ(holder.Header()->DeviceTemplateHeader()->AddDevice(d), 1);
-        }
-        ASSERT_EQ(holder.CreateDefaultScreens(1), 1);
-        ASSERT_EQ(SaveConfigFile(scratch, m_configDir + "/StartupConfig.vmr", &holder), 1);
+        WriteStartupConfigOf({{2, kHealthyCom}, {2, kHostileCom}});
         ASSERT_EQ(Start(), 1);
         ASSERT_TRUE(m_app->GetMainWindow()->OnCommand(2344));
         ASSERT_TRUE(WaitFor([&] { return HealthyFrames() > 20; }));
@@ -127,7 +103,7 @@ TEST_F(HostileDeviceTest, RandomBytesOrAFloodOnOnePortCostTheOtherMeterNoFrame)
     {
         SCOPED_TRACE(c.name);
         m_hostile.WithState(c.fault);
-        const long memoryBefore = ResidentKb();
+        const double memoryBefore = sim::ResidentMemoryKb();
         const std::uint64_t samplesBefore = TotalSamples();
         const std::uint64_t sentBefore = m_healthy.FramesSent();
         const std::uint32_t heldBefore = HealthyFrames();
@@ -142,10 +118,11 @@ TEST_F(HostileDeviceTest, RandomBytesOrAFloodOnOnePortCostTheOtherMeterNoFrame)
         EXPECT_LE(held, sent + 3);
         EXPECT_GE(held + 3, sent);
         // What memory grows by is the samples recorded (the flood's are real frames, kept as
-        // any others), in an array that grows by doubling: nothing piles up anywhere else.
-        const long sampleKb =
-            static_cast<long>((TotalSamples() - samplesBefore) * SingleValueRecord::kSize / 1024);
-        EXPECT_LT(ResidentKb() - memoryBefore, 2 * sampleKb + 16 * 1024) << sampleKb;
+        // any others) and the display's values of them, nothing that piles up elsewhere: the
+        // display holds a float per value in its columns and caches, growing by doubling.
+        const double sampleKb =
+            static_cast<double>(TotalSamples() - samplesBefore) * SingleValueRecord::kSize / 1024;
+        EXPECT_LT(sim::ResidentMemoryKb() - memoryBefore, 4 * sampleKb + 16 * 1024) << sampleKb;
         m_hostile.WithState(
             [](sim::DeviceState& s)
             {
