@@ -33,6 +33,8 @@ namespace
 constexpr int kComPort = 7;
 int g_master = -1;
 int g_slave = -1; // kept open, to see what waits on the line
+std::string g_folder;
+std::string g_link;
 std::uint32_t g_ticks = 0;
 const std::uint8_t* g_data = nullptr;
 std::size_t g_size = 0;
@@ -91,10 +93,18 @@ bool MakeLine()
     char folder[] = "/tmp/vmr_fuzz_replies_XXXXXX";
     if (!::mkdtemp(folder))
         return false;
-    const std::string link = std::string(folder) + "/COM" + std::to_string(kComPort);
-    if (::symlink(name, link.c_str()) != 0)
+    g_folder = folder;
+    g_link = g_folder + "/COM" + std::to_string(kComPort);
+    if (::symlink(name, g_link.c_str()) != 0)
         return false;
     ::setenv("VMR_COMPORT_DIR", folder, 1);
+    // The link folder goes when the fuzzer ends.
+    std::atexit(
+        []
+        {
+            ::unlink(g_link.c_str());
+            ::rmdir(g_folder.c_str());
+        });
     return true;
 }
 } // namespace
