@@ -3,7 +3,8 @@
 set -euo pipefail
 pkgs=(g++ cmake ninja-build pkg-config qt6-base-dev libgl-dev libcurl4-openssl-dev
       libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
-      fonts-dejavu-core xauth locales)
+      qt6-translations-l10n libqt6printsupport6
+      fonts-dejavu-core xauth locales shared-mime-info desktop-file-utils libglib2.0-bin)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

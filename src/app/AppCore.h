@@ -50,6 +50,9 @@ public:
     std::atomic<std::int32_t> recordingThreadCount{0};
     // Asks the recording thread to end also where the log has no run state to set.
     std::atomic<std::int32_t> recordingStopFlag{0};
+    // Counts the stops that no suspended recording comes back from: a suspend guard or a
+    // delayed restart armed before such a stop does not start the recording again.
+    std::atomic<std::uint32_t> recordingRestartsCancelled{0};
     // Running port scanner threads (0 or 1) and the flag that asks the scanner to end.
     std::atomic<std::int32_t> scannerThreadCount{0};
     std::atomic<std::int32_t> scannerStopFlag{0};

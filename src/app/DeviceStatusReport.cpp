@@ -3,6 +3,7 @@
 #include "app/AppCore.h"
 #include "common/TextFormat.h"
 #include "common/Utf.h"
+#include "device/DeviceCommandMode.h"
 #include "logdata/Catalogue.h"
 #include "logdata/FileStructDevice.h"
 #include "logdata/FileStructHeaders.h"
@@ -80,6 +81,13 @@ std::string CDeviceStatusReport::Text() const
     s += Heading(3251);
     s += m_offline;
     return s;
+}
+
+int ContactDeviceForReport(CVMRAppCore& app, CFileStruct_DeviceRecord& record)
+{
+    return ContactWithOwnCommandMode(&record, nullptr, 1,
+                                     [&app](int com, int deviceType, int* status)
+                                     { return app.OpenDevicePort(com, deviceType, status, 1, 1); });
 }
 
 int BuildDeviceStatusReport(CVMRAppCore& app, std::string_view documentPath,

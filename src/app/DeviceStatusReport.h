@@ -15,6 +15,10 @@ class CFileStruct_FileHeader;
 // contacts and identifies it and ends command mode. It may correct the record's type, version
 // and revision from the device's reply. 1 when the device answered.
 using DeviceStatusContact = std::function<int(CFileStruct_DeviceRecord& record)>;
+// The report's own contact of a device: a command mode object of its own over the table of
+// every command device (type 2 included); a record without a port has it opened through the
+// application's port table, which the report already holds. 1 when the device answered.
+int ContactDeviceForReport(CVMRAppCore& app, CFileStruct_DeviceRecord& record);
 // Receives the whole report text each time it grew.
 using DeviceStatusProgress = std::function<void(const std::string& text)>;
 

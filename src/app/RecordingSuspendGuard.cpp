@@ -14,6 +14,8 @@ bool RecordingRuns(const CVMRAppCore* app)
 CRecordingSuspendGuard::CRecordingSuspendGuard(CVMRAppCore* app, std::uint32_t delayMs)
     : m_delayMs(delayMs), m_app(app)
 {
+    if (m_app)
+        m_cancelledBefore = m_app->recordingRestartsCancelled.load(std::memory_order_acquire);
     IUserInterface& ui = GetUserInterface();
     if (RecordingRuns(m_app))
     {
@@ -37,10 +39,21 @@ CRecordingSuspendGuard::~CRecordingSuspendGuard()
     IUserInterface& ui = GetUserInterface();
     if (!RecordingRuns(m_app) && ui.HasView())
         ui.ShowIdleHint();
-    if (!m_stopped)
+    if (!m_stopped || !RestartAllowed(m_app, m_cancelledBefore))
         return;
     if (ui.HasView())
         ui.StartRecording();
     else
         StartRecordingThread(*m_app);
+}
+
+void CRecordingSuspendGuard::CancelRestarts(CVMRAppCore* app)
+{
+    if (app)
+        app->recordingRestartsCancelled.fetch_add(1, std::memory_order_acq_rel);
+}
+
+bool CRecordingSuspendGuard::RestartAllowed(const CVMRAppCore* app, std::uint32_t cancelledBefore)
+{
+    return app && app->recordingRestartsCancelled.load(std::memory_order_acquire) == cancelledBefore;
 }

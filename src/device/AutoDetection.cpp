@@ -8,6 +8,7 @@
 #include "common/Utf.h"
 #include "device/PortHolder.h"
 #include "device/RecordingThreads.h"
+#include "device/SerialPort_Velmarist.h"
 #include "logdata/Catalogue.h"
 #include "logdata/FileStructDevice.h"
 #include "logdata/FileStructHeaders.h"
@@ -37,13 +38,25 @@ std::u16string RecordText(std::u16string text, std::size_t chars)
     return text;
 }
 
-// A connected slot that a new device may take: its port was lost or it has no open port. A
-// slot whose port is open but read nothing in the last pass (between two frames) keeps its
-// device.
-bool SlotLostItsPort(const CFileStruct_DeviceRecord& d)
+// A connected slot that a new device may take: its port status is 0 or less and its port is
+// lost (no open port) or silent. Silent means that nothing came for at least kSilentPortMs,
+// counted from its last byte or, when none came, from its opening. Bytes waiting on the port
+// are taken into its receive buffer first, without losing any, so that a device that was read
+// between two frames, or not read at all while no recording ran, keeps its slot.
+bool SlotPortLostOrSilent(CFileStruct_DeviceRecord& d)
 {
-    const PortHolder* holder = d.GetPortHolder();
-    return d.PortStatus() < 0 || !holder || !HolderPortIsOpen(*holder);
+    if (d.PortStatus() > 0)
+        return false;
+    PortHolder* holder = d.GetPortHolder();
+    if (!holder || !HolderPortIsOpen(*holder))
+        return true;
+    SerialPort_Velmarist& port = *holder->port;
+    int frames = 0;
+    int kind = 0;
+    if (!port.ReadFrames(0, frames, kind, nullptr))
+        return true;
+    return platform::TicksSince(port.LastReceiveTick(), platform::TickCount()) >=
+           CAutoDetection::kSilentPortMs;
 }
 
 CFileStruct_DeviceTemplateHeader* DeviceListOf(const CVMRAppCore& app)
@@ -410,10 +423,10 @@ int CAutoDetection::AssignDetectedDevices(ProbeRecords* records, WordArray* outI
         const int count = static_cast<int>(devices->DeviceCount());
         for (int s = 0; s < count && target < 0; ++s)
         {
-            const CFileStruct_DeviceRecord* d = devices->GetDevice(s);
+            CFileStruct_DeviceRecord* d = devices->GetDevice(s);
             if (!IsLiveSlot(d) || wasFilled(s))
                 continue;
-            if (d->State() == 0 || (d->State() == 1 && SlotLostItsPort(*d)))
+            if (d->State() == 0 || (d->State() == 1 && SlotPortLostOrSilent(*d)))
                 target = s;
         }
         if (target < 0)

@@ -32,6 +32,9 @@ public:
     static constexpr std::uint16_t kNotPlaced = 0xFFFF;
     // Assigned slot of a detected device whose port no disconnected slot carries.
     static constexpr int kNoSlot = 9999;
+    // A connected slot whose port delivered nothing for this long is silent: a detected device
+    // may take it.
+    static constexpr std::uint32_t kSilentPortMs = 1000;
     // At most this many ports are probed in one step.
     static constexpr std::size_t kMaxProbedPorts = 255;
 

@@ -8,6 +8,7 @@
 
 #include "app/AppCore.h"
 #include "common/TextFormat.h"
+#include "common/Utf.h"
 #include "device/PortHolder.h"
 #include "logdata/Catalogue.h"
 #include "logdata/FileStructDevice.h"
@@ -80,8 +81,12 @@ void AppendConnectionLog(std::string& log, std::string_view text)
             log.replace(log.size() - 2, 2, "  ");
         log += text;
     }
-    if (log.size() > kLogLimit)
-        log = "..." + log.substr(log.size() - kLogKeep);
+    // The limits count characters: a byte count would cut a multibyte character in half.
+    if (log.size() <= kLogLimit)
+        return;
+    const std::size_t characters = CodePointCount(log);
+    if (characters > kLogLimit)
+        log = "..." + log.substr(CodePointPrefix(log, characters - kLogKeep).size());
 }
 
 TypeChange ClassifyTypeChange(int oldType, int newType)
@@ -311,10 +316,8 @@ int CConnectionSlots::OpenSlotPort(CFileStruct_DeviceRecord& record)
     return status == 0 ? 0 : -1;
 }
 
-int CConnectionSlots::Poll(int slotCount, CSampleCollector& collector,
-                           std::array<SlotDescription, kSlots>& out, int& described)
+int CConnectionSlots::BeginPoll(int slotCount, CSampleCollector& collector)
 {
-    described = 0;
     if (!m_core.connectionCopy || !m_core.connectionCopy->Header())
         return 0;
     const int count = std::clamp(slotCount, 0, kSlots);
@@ -325,26 +328,28 @@ int CConnectionSlots::Poll(int slotCount, CSampleCollector& collector,
         static_cast<int>(static_cast<long long>(std::rand()) * kMaxPollPauseMs / RAND_MAX);
     if (sleep && pause > 0)
         sleep(static_cast<std::uint32_t>(pause));
-    for (int r = 0; r < count; ++r)
-        PollSlot(r, collector);
-    // Status of every slot, up to the first missing record.
-    for (int r = 0; r < count; ++r)
+    return 1;
+}
+
+int CConnectionSlots::SlotCounts(int r, const CSampleCollector& collector, int& state,
+                                 int& portStatus, int& bytes, int& frames)
+{
+    CFileStruct_DeviceRecord* w = ValidSlot(r) ? Working(r) : nullptr;
+    if (!w)
+        return 0;
+    state = w->State();
+    portStatus = w->PortStatus();
+    bytes = -1;
+    int samples = -1;
+    if (static_cast<std::uint32_t>(r) < collector.DeviceCount())
     {
-        CFileStruct_DeviceRecord* w = Working(r);
-        if (!w)
-            break;
-        int bytes = -1, samples = -1;
-        if (static_cast<std::uint32_t>(r) < collector.DeviceCount())
-        {
-            bytes = static_cast<int>(collector.DeviceBytesRead(static_cast<std::uint32_t>(r)));
-            samples = static_cast<int>(collector.DeviceSampleCount(static_cast<std::uint32_t>(r)));
-        }
-        const int channels = GetDeviceChannelCount(w->TypeCode());
-        const int frames = channels > 0 ? samples / channels : 0;
-        out[static_cast<std::size_t>(r)] =
-            DescribeSlot(r, w->State(), w->PortStatus(), bytes, frames < 0 ? 0 : frames);
-        described = r + 1;
+        bytes = static_cast<int>(collector.DeviceBytesRead(static_cast<std::uint32_t>(r)));
+        samples = static_cast<int>(collector.DeviceSampleCount(static_cast<std::uint32_t>(r)));
     }
+    const int channels = GetDeviceChannelCount(w->TypeCode());
+    frames = channels > 0 ? samples / channels : 0;
+    if (frames < 0)
+        frames = 0;
     return 1;
 }
 

@@ -104,11 +104,16 @@ public:
     // their ports. 1, 0 without a working list.
     int ResizeWorkingCopy(int n);
 
-    // One poll of slots 0..slotCount-1 through the collector, with a random pause of up to
-    // 30 ms first; 0 without a working copy. The descriptions of the slots follow in `out`.
-    int Poll(int slotCount, CSampleCollector& collector, std::array<SlotDescription, kSlots>& out,
-             int& described);
+    // The start of one poll of slots 0..slotCount-1: the collector sized to them and begun,
+    // then a random pause of up to 30 ms; 0 without a working copy.
+    int BeginPoll(int slotCount, CSampleCollector& collector);
+    // Settles slot r's port by its change flags and state and reads it into the collector.
     void PollSlot(int r, CSampleCollector& collector);
+    // What the pass counted for slot r and its record's state and port status (bytes -1 for a
+    // slot the collector did not read; frames from the samples by the type's channels); 0
+    // when the slot has no working record.
+    int SlotCounts(int r, const CSampleCollector& collector, int& state, int& portStatus,
+                   int& bytes, int& frames);
     // What slot r shows after a pass (may reopen its port after too many failures).
     SlotDescription DescribeSlot(int r, int state, int portStatus, int bytes, int frames);
 

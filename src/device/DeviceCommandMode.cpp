@@ -267,6 +267,17 @@ int FillAnyDeviceSupportTable(WordArray* types, WordArray* minimumVersions,
     return 1;
 }
 
+int ContactWithOwnCommandMode(CFileStruct_DeviceRecord* record, std::string* log,
+                              int includeType2, CDeviceCommandMode::PortOpener opener)
+{
+    WordArray types, minimumVersions, maximumVersions;
+    FillAnyDeviceSupportTable(&types, &minimumVersions, &maximumVersions, includeType2);
+    CDeviceCommandMode mode;
+    mode.Prepare(record, &types, &minimumVersions, &maximumVersions, 0);
+    mode.SetPortOpener(std::move(opener));
+    return CDeviceCommandMode::ContactDevice(record, log, &mode, 1);
+}
+
 int CheckDeviceSupport(CDeviceCommandMode& mode, CFileStruct_DeviceRecord* record,
                        int unsupportedMessageId, const DeviceSupportPairs& pairs)
 {

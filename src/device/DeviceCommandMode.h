@@ -93,6 +93,12 @@ private:
 int FillAnyDeviceSupportTable(WordArray* types, WordArray* minimumVersions,
                               WordArray* maximumVersions, int includeType2);
 
+// The contact of a short check that makes its own command mode object: every command device
+// allowed (type 2 with includeType2), no unsupported message, ports opened through the opener;
+// contacts and identifies the record's device and ends command mode. 1 when it was identified.
+int ContactWithOwnCommandMode(CFileStruct_DeviceRecord* record, std::string* log,
+                              int includeType2, CDeviceCommandMode::PortOpener opener);
+
 // One allowed (device type, minimum firmware version) pair of a support check; pairs whose type
 // lies outside 1-15 are skipped, so (0, 0) fills the unused ones.
 using DeviceSupportPairs = std::array<std::pair<int, int>, 6>;

@@ -363,9 +363,8 @@ int CDeviceSettingOps::SetDeviceOptions(int index, int inCommandMode, int wire9,
     CFileStruct_DeviceRecord* record = GetCommandDevice(index);
     if (!record)
         return 0;
-    const bool type4 = record->TypeCode() == 4;
-    if (!type4 && bit150 == 0)
-        bit150 = -1; // the register has no such bit
+    // A 150 psi bit of 0 asks for nothing on a register device (the register has no such bit);
+    // a 1 always makes it a user-input-2 change.
     const bool input2Change =
         bit150 == 1 || sensorType != -1 || rawBit != -1 || characteristicBit != -1;
 
@@ -395,6 +394,9 @@ int CDeviceSettingOps::SetDeviceOptions(int index, int inCommandMode, int wire9,
     if (inCommandMode && !port->MakeInitialContact(nullptr))
         return 0;
 
+    // Register or block writing by the type as the check's identification left it: a record
+    // kept under another type than the device reports has been corrected by now.
+    const bool type4 = record->TypeCode() == 4;
     int result = 0;
     if (!type4)
     {

@@ -1,6 +1,7 @@
 #include "device/RealtimeFrame.h"
 
 #include "device/SerialPort_Velmarist.h"
+#include "platform/Clock.h"
 
 #include <cstring>
 
@@ -65,6 +66,8 @@ int SerialPort_Velmarist::ReadFrames(int maxFrames, int& frameCount, int& kind,
     {
         m_fill += got;
         m_bytesConsumed = got;
+        if (got > 0)
+            m_lastReceiveTick = platform::TickCount();
     }
     else
     {

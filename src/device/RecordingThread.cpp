@@ -177,6 +177,10 @@ int PollDevice(CVMRAppCore& app, CFileStruct_DeviceRecord* record)
             app.OpenDevicePort(record->ComPort(), record->TypeCode(), &status, 0, 0);
         if (reopened)
         {
+            // What the port queued while nobody read it is old: read as one burst it would
+            // stretch this pass over seconds and push every device's times ahead.
+            if (status == 0 && reopened->port)
+                reopened->port->DiscardReceived();
             record->SetPortStatus(status);
             record->SetPortHolder(reopened);
             record->SetPollMode(1);

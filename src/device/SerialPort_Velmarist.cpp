@@ -418,6 +418,7 @@ int SerialPort_Velmarist::ResetReceiveBuffer()
     m_fill = 0;
     m_bytesConsumed = 0;
     m_connectionKind = 1;
+    m_lastReceiveTick = platform::TickCount();
     return 1;
 }
 
@@ -440,6 +441,14 @@ int SerialPort_Velmarist::Reopen()
         return 0;
     }
     return 1;
+}
+
+int SerialPort_Velmarist::DiscardReceived()
+{
+    if (SourceMode() != kSourcePort)
+        return 0;
+    m_fill = 0;
+    return PurgeReceive();
 }
 
 int SerialPort_Velmarist::Close()

@@ -97,6 +97,9 @@ public:
     int Reopen();
     // Closes the handle and frees the receive buffer. 1.
     int Close();
+    // Drops what the driver and the receive buffer hold unread (a live port only); 1 when the
+    // driver's queue was emptied.
+    int DiscardReceived();
 
     // Cuts real-time frames out of what the port delivers (at most `maxFrames` into `frames`);
     // `kind` takes the kind of the last frame. 1 (also with no frame), 0 when the read failed
@@ -111,6 +114,9 @@ public:
     std::int32_t Capacity() const { return m_capacity; }
     std::int32_t BytesConsumed() const { return m_bytesConsumed; }
     std::uint32_t LastWriteTick() const { return m_lastWriteTick; }
+    // When the port last delivered a byte into the receive buffer, or when it was opened (its
+    // receive buffer made) if none came since.
+    std::uint32_t LastReceiveTick() const { return m_lastReceiveTick; }
     std::uint32_t LastCommandTick() const { return m_lastCommandTick; }
     void SetLastCommandTick(std::uint32_t tick) { m_lastCommandTick = tick; }
 
@@ -128,4 +134,5 @@ private:
     std::int32_t m_bytesConsumed = 0;
     std::uint32_t m_lastWriteTick = 0;
     std::uint32_t m_lastCommandTick = 0;
+    std::uint32_t m_lastReceiveTick = 0;
 };

@@ -224,11 +224,17 @@ int ModelCodeToDeviceType(int modelCode)
     return kDeviceTypeUnknown;
 }
 
+std::span<const std::string_view> DeviceModelCodeTable()
+{
+    return kModelCodeNames;
+}
+
 std::string_view GetModelCodeName(int modelCode)
 {
-    if (modelCode < 0 || modelCode >= static_cast<int>(std::size(kModelCodeNames)))
+    const std::span<const std::string_view> table = DeviceModelCodeTable();
+    if (modelCode < 0 || static_cast<std::size_t>(modelCode) >= table.size())
         return {};
-    return kModelCodeNames[modelCode];
+    return table[static_cast<std::size_t>(modelCode)];
 }
 
 std::string_view GetDeviceShortName(int type)

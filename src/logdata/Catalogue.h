@@ -40,6 +40,8 @@ constexpr int kDeviceTypeUnknown = 16;
 int DeviceTypeToModelCode(int type);
 // The device type of a model code (0, 1, 3-6, 8-12 and -3); 16 for any other.
 int ModelCodeToDeviceType(int modelCode);
+// The 5-character codes of the model codes 0-12, by model code (empty: none).
+std::span<const std::string_view> DeviceModelCodeTable();
 // The 5-character code of a model code; empty for codes without one.
 std::string_view GetModelCodeName(int modelCode);
 std::string_view GetDeviceShortName(int type);

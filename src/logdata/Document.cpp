@@ -426,6 +426,9 @@ int CVMRDoc::OnOpenDocument(const std::string& path)
         ui.ShowMessage(id, text::Format(res::LoadString(id), path));
         return 0;
     }
+    // A recording suspended around this open (by the command, a drop) must not start again
+    // into the log read.
+    CRecordingSuspendGuard::CancelRestarts(m_app);
     SetPathName(path, true);
     m_openedFromFile = 1;
     HandLogToApplication();

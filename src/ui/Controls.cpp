@@ -28,6 +28,8 @@ namespace ui
 namespace
 {
 const char* const kIdProperty = "ui_control_id";
+// Pixels a column header needs beside its title and margins (the sort indicator's gap).
+constexpr int kHeaderSlack = 4;
 
 // Reports focus changes of one control to its host.
 class FocusNotifier : public QObject
@@ -383,7 +385,11 @@ int ListView::InsertColumn(int column, const QString& title, int width)
     titles.insert(column, title);
     setColumnCount(count + 1);
     setHeaderLabels(titles);
-    setColumnWidth(column, width);
+    // A column is never narrower than its title.
+    const int titleWidth = header()->fontMetrics().horizontalAdvance(title) +
+                           2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this) +
+                           kHeaderSlack;
+    setColumnWidth(column, title.isEmpty() ? width : std::max(width, titleWidth));
     return column;
 }
 

@@ -1,12 +1,17 @@
 #include "ui/Dialog.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <charconv>
 #include <utility>
 
@@ -15,6 +20,14 @@ namespace ui
 
 namespace
 {
+QPointer<QWidget>& FocusAfterModal()
+{
+    static QPointer<QWidget> widget;
+    return widget;
+}
+// Pixels kept free inside a group box's frame.
+constexpr int kGroupFrameRoom = 3;
+
 ModalDriver& Driver()
 {
     static ModalDriver driver;
@@ -25,6 +38,20 @@ ModalDriver& Driver()
 ModalDriver SetModalDriver(ModalDriver driver)
 {
     return std::exchange(Driver(), std::move(driver));
+}
+
+void SetFocusAfterModal(QWidget* widget)
+{
+    FocusAfterModal() = widget;
+}
+
+void ReturnFocusAfterModal()
+{
+    QWidget* widget = FocusAfterModal();
+    if (!widget || !widget->isVisible() || QApplication::activeModalWidget())
+        return;
+    widget->window()->activateWindow();
+    widget->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 bool PumpEventsUntil(const std::function<bool()>& pred, int timeoutMs)
@@ -73,7 +100,59 @@ bool Dialog::Build()
                             it != creators_.end() && c.id != kNoId ? it->second : none))
             ok = false;
     }
+    WidenClippedLabels();
     return ok;
+}
+
+void Dialog::WidenClippedLabels()
+{
+    const QList<QWidget*> controls = findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (QWidget* w : controls)
+    {
+        auto* label = qobject_cast<QLabel*>(w);
+        if (!label || label->text().isEmpty() || label->text().contains(QLatin1Char('\n')) ||
+            !label->pixmap().isNull())
+            continue;
+        const QFontMetrics fm(label->font());
+        const QRect box = label->geometry();
+        // A box with room for more lines keeps its size: its text wraps as laid out.
+        if (box.height() >= 2 * fm.height())
+            continue;
+        const int need = fm.horizontalAdvance(label->text()) + 2 * label->frameWidth() + 1;
+        if (need <= box.width())
+            continue;
+        // The room on the label's line: up to the neighbouring controls, the frame of a group
+        // that holds it and the dialog's edges.
+        int left = 0;
+        int right = width();
+        for (const QWidget* other : controls)
+        {
+            const QRect o = other->geometry();
+            if (other == w || o.bottom() < box.top() || o.top() > box.bottom())
+                continue;
+            if (qobject_cast<const QGroupBox*>(other) && o.contains(box))
+            {
+                left = std::max(left, o.left() + kGroupFrameRoom);
+                right = std::min(right, o.left() + o.width() - kGroupFrameRoom);
+            }
+            else if (o.left() >= box.left() + box.width())
+                right = std::min(right, o.left());
+            else if (o.left() + o.width() <= box.left())
+                left = std::max(left, o.left() + o.width());
+        }
+        const Qt::Alignment align = label->alignment() & Qt::AlignHorizontal_Mask;
+        const int grow = need - box.width();
+        int newLeft = box.left();
+        if (align & Qt::AlignRight)
+            newLeft -= grow;
+        else if (align & Qt::AlignHCenter)
+            newLeft -= grow / 2;
+        newLeft = std::max(left, std::min(newLeft, right - need));
+        const int newRight = std::min(right, newLeft + need);
+        // Never narrower than the template made it.
+        if (newRight - newLeft > box.width())
+            label->setGeometry(newLeft, box.top(), newRight - newLeft, box.height());
+    }
 }
 
 int Dialog::DoModal()
@@ -111,6 +190,7 @@ int Dialog::DoModal()
     runningModal_ = false;
     timers_.KillAll();
     OnDestroy();
+    ReturnFocusAfterModal();
     return result;
 }
 

@@ -100,6 +100,11 @@ protected:
     void accept() override;
 
 private:
+    // A one-line label whose text is wider than its box (a German text in a box sized for a
+    // narrower font) grows towards the side its alignment leaves open, as far as the
+    // neighbouring controls on its line allow.
+    void WidenClippedLabels();
+
     DialogTemplate template_;
     DialogUnitMetrics units_;
     MessageMap map_;
@@ -116,6 +121,13 @@ private:
 // for a user who is not there. Returns the driver that was installed before.
 using ModalDriver = std::function<void(Dialog& dialog)>;
 ModalDriver SetModalDriver(ModalDriver driver);
+
+// The widget that gets the keyboard focus back, in its window made active, whenever a modal
+// dialog or message box closes and no other modal window stays open (the main window's view,
+// so that its keys work without a click). Null for none.
+void SetFocusAfterModal(QWidget* widget);
+// Gives the focus back as above; the modal loops and the message box function call it.
+void ReturnFocusAfterModal();
 
 // Processes events until pred is true or timeoutMs has passed; whether pred became true.
 bool PumpEventsUntil(const std::function<bool()>& pred, int timeoutMs);

@@ -1,5 +1,6 @@
 #include "ui/Menus.h"
 
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QShortcut>
 #include <utility>
@@ -105,6 +106,37 @@ QString GetMenuString(const QWidget* menu, int position)
 {
     QAction* a = GetMenuItem(menu, position);
     return a ? a->text() : QString();
+}
+
+const char* FindMenuText(const std::vector<MenuItemTemplate>& items, int id)
+{
+    for (const MenuItemTemplate& item : items)
+    {
+        if ((item.flags & mf::Popup) != 0)
+        {
+            if (const char* text = FindMenuText(item.items, id))
+                return text;
+        }
+        else if (item.id == id && id > 0)
+            return item.text;
+    }
+    return nullptr;
+}
+
+QString PlainMenuText(const QString& text)
+{
+    const qsizetype tab = text.indexOf(QLatin1Char('\t'));
+    const QString shown = tab >= 0 ? text.left(tab) : text;
+    QString plain;
+    plain.reserve(shown.size());
+    for (qsizetype i = 0; i < shown.size(); ++i)
+    {
+        if (shown[i] != QLatin1Char('&'))
+            plain += shown[i];
+        else if (i + 1 < shown.size() && shown[i + 1] == QLatin1Char('&'))
+            plain += shown[++i];
+    }
+    return plain;
 }
 
 QAction* FindMenuCommand(const QWidget* menu, int id)
@@ -318,4 +350,18 @@ int InstallAccelerators(QWidget* window, const AcceleratorTable& table,
     return made;
 }
 
+int TranslateAccelerator(const AcceleratorTable& table, const QKeyEvent& event)
+{
+    const Qt::KeyboardModifiers mods =
+        event.modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+    for (const AcceleratorEntry& e : table.entries)
+    {
+        const QKeyCombination key = AcceleratorKey(e)[0];
+        if (key.key() == event.key() && key.keyboardModifiers() == mods)
+            return e.id;
+    }
+    return 0;
+}
+
 } // namespace ui
+

@@ -15,6 +15,7 @@
 #include <memory>
 
 class QMenuBar;
+class QKeyEvent;
 class QShortcut;
 
 namespace ui
@@ -35,6 +36,12 @@ QAction* GetMenuItem(const QWidget* menu, int position);
 QMenu* GetSubMenu(const QWidget* menu, int position);
 // The text of the item at a position (with its "&" marks).
 QString GetMenuString(const QWidget* menu, int position);
+// The text of the first item with a command id in a template and its popups, depth first;
+// null when none has it.
+const char* FindMenuText(const std::vector<MenuItemTemplate>& items, int id);
+// A menu text as plain words: the "&" marks gone ("&&" stays one "&") and the shortcut after
+// the tab cut off.
+QString PlainMenuText(const QString& text);
 // The first command item with id in menu and its submenus, depth first.
 QAction* FindMenuCommand(const QWidget* menu, int id);
 
@@ -74,5 +81,9 @@ QKeySequence AcceleratorKey(const AcceleratorEntry& entry);
 // of shortcuts made.
 int InstallAccelerators(QWidget* window, const AcceleratorTable& table,
                         std::function<void(int id)> handler);
+// The command id of the entry that a key press matches (its key with exactly the entry's Ctrl,
+// Shift and Alt), 0 for none: the translation of a key press that reaches a window's widgets
+// before they see it.
+int TranslateAccelerator(const AcceleratorTable& table, const QKeyEvent& event);
 
 } // namespace ui

@@ -1,5 +1,7 @@
 #include "ui/MessageBox.h"
 
+#include "ui/Dialog.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -19,8 +21,10 @@ MessageBoxHandler& Handler()
 int ShowReal(const MessageRequest& r)
 {
     QMessageBox box(r.parent ? r.parent : QApplication::activeWindow());
-    box.setWindowTitle(r.caption.isEmpty() ? QApplication::applicationDisplayName() : r.caption);
+    box.setWindowTitle(r.caption);
     box.setText(r.text);
+    if (r.selectableText)
+        box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     switch (r.icon)
     {
     case MsgIcon::Information:
@@ -108,9 +112,14 @@ std::vector<int> ButtonIds(MsgButtons buttons)
 
 int ShowMessageBox(const MessageRequest& request)
 {
-    if (const MessageBoxHandler& h = Handler())
-        return h(request);
-    return ShowReal(request);
+    // A box without a caption of its own carries the application title.
+    MessageRequest r = request;
+    if (r.caption.isEmpty())
+        r.caption = LoadText(kAppTitleStringId);
+    const MessageBoxHandler& h = Handler();
+    const int result = h ? h(r) : ShowReal(r);
+    ReturnFocusAfterModal();
+    return result;
 }
 
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler)

@@ -43,6 +43,7 @@ struct MessageRequest
     MsgButtons buttons = MsgButtons::Ok;
     int defaultButton = 0; // 0 the first button, 1 the second, 2 the third
     QWidget* parent = nullptr;
+    bool selectableText = false; // the text can be selected and copied (an address in it)
 };
 
 // The result ids of the buttons of a set, in order.

@@ -1,5 +1,7 @@
 #include "ui/Shell.h"
 
+#include "ui/Dialog.h"
+
 #include <QClipboard>
 #include <QColorDialog>
 #include <QDesktopServices>
@@ -79,6 +81,9 @@ ShellServices DesktopShellServices()
     {
         const QUrl url =
             target.contains(QLatin1String("://")) ? QUrl(target) : QUrl::fromLocalFile(target);
+        // A local file that is not there cannot be shown, whatever handler would be started.
+        if (url.isLocalFile() && !QFileInfo::exists(url.toLocalFile()))
+            return false;
         return QDesktopServices::openUrl(url);
     };
     return s;
@@ -111,17 +116,23 @@ ShellServices SetShellServices(ShellServices services)
 
 std::optional<QString> ChooseFile(const FileDialogRequest& request)
 {
-    return Shell().chooseFile(request);
+    std::optional<QString> chosen = Shell().chooseFile(request);
+    ReturnFocusAfterModal();
+    return chosen;
 }
 
 std::optional<QColor> ChooseColour(QWidget* owner, const QColor& initial)
 {
-    return Shell().chooseColour(owner, initial);
+    std::optional<QColor> chosen = Shell().chooseColour(owner, initial);
+    ReturnFocusAfterModal();
+    return chosen;
 }
 
 std::optional<QString> ChooseFolder(QWidget* owner, const QString& startFolder)
 {
-    return Shell().chooseFolder(owner, startFolder);
+    std::optional<QString> chosen = Shell().chooseFolder(owner, startFolder);
+    ReturnFocusAfterModal();
+    return chosen;
 }
 
 bool SetClipboardText(const QString& text)

@@ -7,6 +7,11 @@
 namespace ui
 {
 
+// The application title (the caption of message boxes, the end of the main window's title) and
+// the name of a document that has no file yet, in the string table.
+constexpr unsigned kAppTitleStringId = 57344;
+constexpr unsigned kUntitledStringId = 61443;
+
 QString LoadText(unsigned id);
 
 template <class... A>

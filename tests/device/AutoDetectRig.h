@@ -24,6 +24,18 @@ inline void MakeCurrentLog(CVMRAppCore& app)
     StoreRunState(*app.currentLog->Header()->DeviceTemplateHeader(), kRunStateRun);
 }
 
+// Scanner cycles and probes of a few milliseconds instead of seconds.
+inline void ShortenScannerTimings(CVMRAppCore& app)
+{
+    ScannerTimings& t = app.scannerTimings;
+    t.firstProbePauseMs = 20;
+    t.cyclePauseMs = 20;
+    t.busyWaitMs = 20;
+    t.slicePauseMs = 5;
+    t.minCycleMs = 100;
+    app.portTable.probeSettleMs = 60;
+}
+
 inline CFileStruct_DeviceTemplateHeader& Devices(CVMRAppCore& app)
 {
     return *app.currentLog->Header()->DeviceTemplateHeader();

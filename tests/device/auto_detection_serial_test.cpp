@@ -108,13 +108,7 @@ protected:
     {
         sim::TestComPortDir();
         MakeCurrentLog(m_app);
-        ScannerTimings& t = m_app.scannerTimings;
-        t.firstProbePauseMs = 20;
-        t.cyclePauseMs = 20;
-        t.busyWaitMs = 20;
-        t.slicePauseMs = 5;
-        t.minCycleMs = 100;
-        m_app.portTable.probeSettleMs = 60;
+        ShortenScannerTimings(m_app);
     }
     void TearDown() override
     {
@@ -435,4 +429,65 @@ TEST_F(AutoDetectionSerialTest, DeviceThatFindsNoSlotGivesItsPortBack)
     EXPECT_TRUE(TableShows(m_app, [](const CPortTable& t) { return InList(t.sendingList, 241); }));
 }
 
+TEST_F(AutoDetectionSerialTest, ConnectedSlotGoesToANewDeviceOnlyWhenItsPortIsSilentForASecond)
+{
+    struct Case
+    {
+        const char* name;
+        bool deviceOnSlotPort; // a streaming meter on the slot's port, else nothing attached
+        std::uint32_t openedAgoMs;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"nothing attached, opened long ago", false, 1300, true},
+        {"nothing attached, opened just now", false, 0, false},
+        {"streaming meter not read since it was opened long ago", true, 1300, false},
+        {"streaming meter opened just now", true, 0, false},
+    };
+    int com = 180;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CVMRAppCore app;
+        MakeCurrentLog(app);
+        CAutoDetection detection(app);
+        const int slotPort = com++;
+        const int newPort = com++;
+        sim::SilentPort silent;
+        if (c.deviceOnSlotPort)
+            Attach(4, slotPort, Values(650, 0));
+        else
+            ASSERT_TRUE(silent.Attach(slotPort));
+        CFileStruct_DeviceRecord* slot = AddSlot(app, 4, 1, slotPort);
+        ASSERT_NE(slot, nullptr);
+        int status = -1;
+        PortHolder* holder = app.OpenDevicePort(slotPort, 4, &status, 0, 0);
+        ASSERT_NE(holder, nullptr);
+        ASSERT_EQ(status, 0);
+        slot->SetPortHolder(holder);
+        slot->SetPollMode(1);
+        slot->SetPortStatus(0); // the last read took nothing
+        platform::SleepMs(c.openedAgoMs);
+
+        Attach(4, newPort, Values(650, 0));
+        MarkSending(app, newPort);
+        ASSERT_EQ(detection.RunAutoDetection(), 1);
+        CFileStruct_DeviceTemplateHeader& devices = Devices(app);
+        if (c.taken)
+        {
+            EXPECT_EQ(devices.DeviceCount(), 1u);
+            EXPECT_EQ(slot->ComPort(), newPort);
+        }
+        else
+        {
+            ASSERT_EQ(devices.DeviceCount(), 2u);
+            EXPECT_EQ(slot->ComPort(), slotPort);
+            EXPECT_EQ(slot->GetPortHolder(), holder);
+            EXPECT_EQ(devices.GetDevice(1)->ComPort(), newPort);
+        }
+        StopRecordingThread(app);
+    }
+}
+
 } // namespace
+

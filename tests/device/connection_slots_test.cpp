@@ -2,6 +2,7 @@
 // the signals an upgrade adds, building the working copy with its ports, handing a port over,
 // giving ports back on Cancel, the slot descriptions and the search summary.
 #include "app/AppCore.h"
+#include "common/Utf.h"
 #include "device/ConnectionSlots.h"
 #include "device/PortHolder.h"
 #include "logdata/FileStructDevice.h"
@@ -53,6 +54,31 @@ TEST(ConnectionLog, KeepsTheLastFiveThousandBeyondSixThousand)
     ASSERT_EQ(log.size(), 5003u);
     EXPECT_EQ(log.substr(0, 3), "...");
     EXPECT_EQ(log.substr(log.size() - 3), "bcd");
+}
+
+TEST(ConnectionLog, CountsCharactersNotBytesAndNeverCutsOneInHalf)
+{
+    // Two-byte and three-byte characters: the limits are characters, whatever their encoding.
+    struct Case
+    {
+        std::string unit;
+        std::size_t bytes;
+    };
+    const std::vector<Case> cases = {{"\xC3\x96", 2}, {"\xE2\x82\xAC", 3}};
+    for (const Case& c : cases)
+    {
+        std::string log;
+        for (int i = 0; i < 5999; ++i)
+            log += c.unit;
+        AppendConnectionLog(log, "b");
+        EXPECT_EQ(CodePointCount(log), 6000u) << c.bytes; // at the limit nothing is cut
+        AppendConnectionLog(log, c.unit);
+        ASSERT_TRUE(IsValidUtf8(log)) << c.bytes;
+        EXPECT_EQ(CodePointCount(log), 5003u) << c.bytes;
+        EXPECT_EQ(log.substr(0, 3), "...") << c.bytes;
+        EXPECT_EQ(log.substr(log.size() - 1 - c.bytes), "b" + c.unit) << c.bytes;
+        EXPECT_EQ(log.size(), 3 + 4999 * c.bytes + 1) << c.bytes;
+    }
 }
 
 TEST(TypeChangeRules, ClassifiesEveryPairAsTheRulesSay)

@@ -1,13 +1,17 @@
 #include "app/AppCore.h"
+#include "common/TimeHelpers.h"
 #include "device/RecordingThreads.h"
 #include "logdata/Catalogue.h"
 #include "logdata/FileStructHeaders.h"
 #include "logdata/LogFileHolder.h"
+#include "logdata/SampleCollector.h"
 #include "platform/Clock.h"
 #include "sim/DeviceSimulator.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <cmath>
 #include <functional>
@@ -243,6 +247,158 @@ TEST_F(RecordingSerialTest, PulledDeviceIsReopenedAndNothingRecordedIsLost)
         ASSERT_EQ(after[i].parameterId, before[i].parameterId) << i;
         ASSERT_EQ(after[i].value, before[i].value) << i;
     }
+}
+
+TEST_F(RecordingSerialTest, EveryFrameTheMetersSendWhileRecordingIsInTheLog)
+{
+    AddDevices({{1, 225, Values(131, 400, 10, 50)},
+                {2, 226, Values(147, 650, 20, 1000)},
+                {4, 227, Values(162, 900, 30, 2000)}});
+    ASSERT_EQ(StartRecordingThread(m_app), 1);
+    ASSERT_TRUE(AllRecording({0, 1, 2}, 10, 30000));
+
+    auto stream = [&](bool on)
+    {
+        for (auto& sim : m_sims)
+            sim->WithState([on](sim::DeviceState& s) { s.streaming = on; });
+    };
+    // Frames in the log and frames on the line, per meter (every frame gives one AFR sample).
+    auto logged = [&]
+    {
+        const auto samples = Samples(Data());
+        std::vector<std::size_t> n;
+        for (CFileStruct_DeviceRecord* d : m_records)
+            n.push_back(CountId(samples, IdOfKind(*d, 2)));
+        return n;
+    };
+    auto written = [&]
+    {
+        std::vector<std::uint64_t> n;
+        for (auto& sim : m_sims)
+            n.push_back(sim->FramesWritten());
+        return n;
+    };
+    // The meters fall silent; once the log has held still for a while, all that was sent is in.
+    auto settle = [&]
+    {
+        stream(false);
+        std::uint32_t count = Data().SampleCount();
+        std::uint32_t stillSince = platform::TickCount();
+        while (platform::TicksSince(stillSince, platform::TickCount()) < 300)
+        {
+            platform::SleepMs(20);
+            if (Data().SampleCount() != count)
+            {
+                count = Data().SampleCount();
+                stillSince = platform::TickCount();
+            }
+        }
+    };
+
+    settle();
+    const auto logged0 = logged();
+    const auto written0 = written();
+    stream(true);
+    ASSERT_TRUE(AllRecording({0, 1, 2}, logged0[1] + 60, 30000));
+    settle();
+    const auto logged1 = logged();
+    const auto written1 = written();
+    for (std::size_t k = 0; k < m_sims.size(); ++k)
+    {
+        EXPECT_GE(written1[k] - written0[k], 60u) << k;
+        EXPECT_EQ(logged1[k] - logged0[k], written1[k] - written0[k]) << k;
+    }
+
+    // Stopped while the meters send: what was sent before the stop is in the log but for the
+    // frames in flight (sent after the last read), and nothing is there that came after it.
+    stream(true);
+    ASSERT_TRUE(AllRecording({0, 1, 2}, logged1[1] + 30, 30000));
+    const auto writtenAtStop = written();
+    ASSERT_EQ(StopRecordingThread(m_app), 1);
+    const auto writtenAfterStop = written();
+    const auto logged2 = logged();
+    for (std::size_t k = 0; k < m_sims.size(); ++k)
+    {
+        const std::uint64_t kept = logged2[k] - logged1[k];
+        EXPECT_LE(kept, writtenAfterStop[k] - written1[k]) << k;
+        EXPECT_GE(kept + 2, writtenAtStop[k] - written1[k]) << k;
+    }
+}
+
+TEST_F(RecordingSerialTest, HealthyMeterKeepsWallClockTimesAcrossAnotherMetersReconnect)
+{
+    m_app.recordingTimings.reconnectWindowMs = 1000;
+    AddDevices({{2, 228, Values(140, 300, 5, 10)}, {4, 229, Values(150, 500, 15, 20)}});
+    // The pulled meter's port driver keeps a long backlog while nobody reads it.
+    m_sims[1]->WithState([](sim::DeviceState& s) { s.backlogLimit = 1 << 20; });
+    // The recording's start is known here, so that sample times can be held against the clock.
+    PackedDateTime start;
+    const platform::SystemTime startTime = CurrentSystemTimeUtc();
+    PackDateTime(&startTime, &start);
+    Data().SetRecordingTime(start);
+    platform::SystemTime startUnpacked;
+    UnpackDateTime(&start, &startUnpacked);
+    auto wall = [&]
+    { return SystemTimeDifferenceMs(CurrentSystemTimeUtc(), startUnpacked); };
+
+    ASSERT_EQ(StartRecordingThread(m_app), 1);
+    ASSERT_TRUE(AllRecording({0, 1}, 10, 30000));
+    const std::uint16_t healthy = IdOfKind(*m_records[0], 2);
+    const std::uint16_t pulled = IdOfKind(*m_records[1], 2);
+
+    std::size_t seen = Samples(Data()).size();
+    std::int64_t before = wall();
+    std::int64_t mostAhead = 0, mostBehind = 0;
+    std::size_t healthySeen = 0;
+    // Each new sample of the healthy meter came in after the previous look and before this
+    // one; its time must lie there, give or take 30 ms.
+    auto watch = [&](std::uint32_t ms, const std::function<bool()>& until)
+    {
+        const std::uint32_t from = platform::TickCount();
+        while (platform::TicksSince(from, platform::TickCount()) < ms)
+        {
+            const std::int64_t look = wall();
+            const auto samples = Samples(Data());
+            for (std::size_t i = seen; i < samples.size(); ++i)
+            {
+                if (samples[i].parameterId != healthy)
+                    continue;
+                ++healthySeen;
+                const std::int64_t t = samples[i].time;
+                mostAhead = std::max(mostAhead, t - look);
+                mostBehind = std::max(mostBehind, before - t);
+            }
+            seen = samples.size();
+            before = look;
+            if (until && until())
+                return true;
+            platform::SleepMs(5);
+        }
+        return false;
+    };
+
+    const std::size_t pulledBefore = CountId(Samples(Data()), pulled);
+    m_sims[1]->Unplug();
+    // Plugged back, but out of the logger's sight until its stream has piled up on the port
+    // (sent at full speed, as seconds of it would have queued).
+    const std::uint64_t writtenAtPlug = m_sims[1]->FramesWritten();
+    m_sims[1]->WithState([](sim::DeviceState& s) { s.paced = false; });
+    ASSERT_TRUE(m_sims[1]->Plug());
+    ::unlink(m_sims[1]->LinkPath().c_str());
+    m_sims[1]->WaitFor([&](const sim::DeviceState& s)
+                       { return s.framesWritten >= writtenAtPlug + 400; },
+                       1000);
+    m_sims[1]->WithState([](sim::DeviceState& s) { s.paced = true; });
+    const std::uint64_t piled = m_sims[1]->FramesWritten() - writtenAtPlug;
+    ASSERT_EQ(::symlink(m_sims[1]->SlavePath().c_str(), m_sims[1]->LinkPath().c_str()), 0);
+    EXPECT_TRUE(watch(20000, [&] { return CountId(Samples(Data()), pulled) > pulledBefore + 20; }));
+    watch(1500, {});
+    EXPECT_EQ(StopRecordingThread(m_app), 1);
+
+    EXPECT_GT(healthySeen, 100u);
+    EXPECT_GT(piled, 240u); // more than one read of the port takes
+    EXPECT_LE(mostAhead, 30);
+    EXPECT_LE(mostBehind, 30);
 }
 
 TEST_F(RecordingSerialTest, StoppedAndRestartedRecordingContinuesTheTimeAxis)

@@ -226,6 +226,9 @@ TEST(CatalogueDevices, TypeAndModelCodesMapBothWays)
     EXPECT_EQ(GetModelCodeName(10), "");
     EXPECT_EQ(GetModelCodeName(-1), "");
     EXPECT_EQ(GetModelCodeName(13), "");
+    ASSERT_EQ(DeviceModelCodeTable().size(), 13u);
+    EXPECT_EQ(DeviceModelCodeTable()[6], "Rq7U2");
+    EXPECT_EQ(DeviceModelCodeTable()[0], "Rq7  ");
     for (int t = -1; t <= 17; ++t)
         EXPECT_EQ(IsLiveDeviceType(t), (t >= 1 && t <= 4) || (t >= 11 && t <= 15)) << t;
 }

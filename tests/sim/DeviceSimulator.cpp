@@ -23,9 +23,6 @@ namespace
 
 // One byte at 9600 baud with a start and a stop bit.
 constexpr std::int64_t kByteUs = 10 * 1000000 / 9600;
-// Frames are dropped while this much is queued unread at the logger's side (as a UART drops
-// what nobody reads).
-constexpr int kBacklogLimit = 1024;
 constexpr std::size_t kReplyPiece = 16;
 constexpr int kSplitGapMs = 15;
 constexpr int kGiveUpMs = 500;
@@ -568,6 +565,11 @@ std::uint64_t DeviceSimulator::FramesSent()
     return WithState([](DeviceState& s) { return s.framesSent; });
 }
 
+std::uint64_t DeviceSimulator::FramesWritten()
+{
+    return WithState([](DeviceState& s) { return s.framesWritten; });
+}
+
 bool DeviceSimulator::WaitFor(const std::function<bool(const DeviceState&)>& condition,
                               int timeoutMs)
 {
@@ -642,6 +644,7 @@ void DeviceSimulator::QueueFrameLocked(std::int64_t nowUs)
         second.readyUs = nowUs;
         second.gapMs = kSplitGapMs;
         second.bytes.assign(frame.begin() + static_cast<std::ptrdiff_t>(half), frame.end());
+        second.frameEnd = true;
         frame.resize(half);
         c.bytes = std::move(frame);
         m_queue.push_back(std::move(c));
@@ -650,6 +653,7 @@ void DeviceSimulator::QueueFrameLocked(std::int64_t nowUs)
     else
     {
         c.bytes = std::move(frame);
+        c.frameEnd = true;
         m_queue.push_back(std::move(c));
     }
     ++s.framesSent;
@@ -729,12 +733,15 @@ void DeviceSimulator::SendDueLocked(std::int64_t nowUs)
         if (head.frame)
         {
             int queued = 0;
-            if (m_slave >= 0 && ::ioctl(m_slave, FIONREAD, &queued) == 0 && queued > kBacklogLimit)
+            if (m_slave >= 0 && ::ioctl(m_slave, FIONREAD, &queued) == 0 &&
+                queued > m_state.backlogLimit)
                 drop = true;
         }
+        bool written = false;
         if (!drop && m_master >= 0)
         {
             const ssize_t n = ::write(m_master, head.bytes.data(), head.bytes.size());
+            written = n >= 0 && static_cast<std::size_t>(n) == head.bytes.size();
             if (n < 0 && errno == EAGAIN)
             {
                 if (head.frame)
@@ -748,6 +755,8 @@ void DeviceSimulator::SendDueLocked(std::int64_t nowUs)
                 return;
             }
         }
+        if (written && head.frameEnd)
+            ++m_state.framesWritten;
         m_wireFreeUs = m_headDueUs;
         m_headDueUs = -1;
         m_lastSentFrame = head.frame;
@@ -851,6 +860,48 @@ void DeviceSimulator::Run()
         }
         m_changed.notify_all();
     }
+}
+
+SilentPort::~SilentPort()
+{
+    Detach();
+}
+
+bool SilentPort::Attach(int comNumber)
+{
+    Detach();
+    const std::string& dir = TestComPortDir();
+    if (dir.empty() || comNumber < 1 || comNumber > 255)
+        return false;
+    termios tio{};
+    ::cfmakeraw(&tio);
+    tio.c_cflag |= CLOCAL | CREAD;
+    char name[256] = {};
+    if (::openpty(&m_master, &m_slave, name, &tio, nullptr) != 0)
+        return false;
+    ::fcntl(m_master, F_SETFD, FD_CLOEXEC);
+    ::fcntl(m_slave, F_SETFD, FD_CLOEXEC);
+    m_linkPath = dir + "/COM" + std::to_string(comNumber);
+    const std::string tmp = m_linkPath + ".new";
+    ::unlink(tmp.c_str());
+    if (::symlink(name, tmp.c_str()) != 0 || ::rename(tmp.c_str(), m_linkPath.c_str()) != 0)
+    {
+        Detach();
+        return false;
+    }
+    return true;
+}
+
+void SilentPort::Detach()
+{
+    if (!m_linkPath.empty())
+        ::unlink(m_linkPath.c_str());
+    m_linkPath.clear();
+    if (m_master >= 0)
+        ::close(m_master);
+    if (m_slave >= 0)
+        ::close(m_slave);
+    m_master = m_slave = -1;
 }
 
 } // namespace sim

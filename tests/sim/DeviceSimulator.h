@@ -89,9 +89,13 @@ struct DeviceState
     int unplugAfterBytes = -1;          // pulled once this many more bytes came from the logger
     bool noiseStream = false;           // streams random bytes in place of frames
     bool noiseReplies = false;          // every reply is random bytes of its length
+    // Frames are dropped while more than this many bytes wait unread at the logger's side (as
+    // a UART drops what nobody reads); a port's driver may hold more.
+    int backlogLimit = 1024;
 
     // What happened.
     std::uint64_t framesSent = 0;
+    std::uint64_t framesWritten = 0; // whole frames put on the line (none dropped, none cut off)
     int contacts = 0;
     int productRequests = 0;
     int configWrites = 0;
@@ -159,6 +163,7 @@ public:
     void InjectGarbage(const std::vector<std::uint8_t>& bytes);
     bool IsStreaming();
     std::uint64_t FramesSent();
+    std::uint64_t FramesWritten();
 
     // Waits until `condition` (called under the state lock) holds; false after the time-out.
     bool WaitFor(const std::function<bool(const DeviceState&)>& condition, int timeoutMs);
@@ -169,6 +174,7 @@ private:
         std::vector<std::uint8_t> bytes;
         int gapMs = 0; // extra pause before it starts
         bool frame = false;
+        bool frameEnd = false; // the last piece of a frame (not of garbage)
         std::int64_t readyUs = 0;
     };
 
@@ -211,6 +217,26 @@ private:
     std::int64_t m_wireFreeUs = 0;
     bool m_lastSentFrame = false; // the last chunk on the line was a frame
     std::minstd_rand m_noise{20240309};
+};
+
+// A serial port with nothing attached: a pseudo-terminal linked as COMn that nobody writes to
+// (what a PC's own COM1 usually is).
+class SilentPort
+{
+public:
+    SilentPort() = default;
+    ~SilentPort();
+    SilentPort(const SilentPort&) = delete;
+    SilentPort& operator=(const SilentPort&) = delete;
+
+    // Opens the pseudo-terminal and links it as COM<comNumber> in the test folder.
+    bool Attach(int comNumber);
+    void Detach();
+
+private:
+    int m_master = -1;
+    int m_slave = -1;
+    std::string m_linkPath;
 };
 
 } // namespace sim

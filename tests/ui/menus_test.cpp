@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QMenuBar>
+#include <QKeyEvent>
 #include <QShortcut>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -127,6 +128,31 @@ TEST(Menus, AcceleratorsRunTheirCommands)
         if (s->key() == QKeySequence(QStringLiteral("Ctrl+A")))
             emit s->activated();
     EXPECT_EQ(seen, (std::vector<int>{57604}));
+}
+
+TEST(Menus, KeyPressesTranslateOnlyWithTheirExactModifiers)
+{
+    const AcceleratorTable table{300, {{'S', acc::Ctrl, 57603}, {Qt::Key_F1, 0, 2362}}};
+    struct Case
+    {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int id;
+    };
+    const Case cases[] = {
+        {Qt::Key_S, Qt::ControlModifier, 57603},
+        {Qt::Key_S, Qt::ControlModifier | Qt::KeypadModifier, 57603},
+        {Qt::Key_S, Qt::NoModifier, 0},
+        {Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier, 0},
+        {Qt::Key_S, Qt::AltModifier, 0},
+        {Qt::Key_F1, Qt::NoModifier, 2362},
+        {Qt::Key_N, Qt::ControlModifier, 0},
+    };
+    for (const Case& c : cases)
+    {
+        const QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers);
+        EXPECT_EQ(TranslateAccelerator(table, press), c.id) << c.key << " " << c.modifiers;
+    }
 }
 
 TEST(Shell, ReplacedServicesAnswerWithoutDialogs)

@@ -31,6 +31,7 @@
 #include "platform/HttpGet.h"
 #include "res/StringTable.h"
 #include "ui/MessageBox.h"
+#include "ui/PrinterSetup.h"
 #include "ui/Shell.h"
 #include "ui/Strings.h"
 
@@ -70,6 +71,8 @@ QString ChooserFilter(std::string_view table)
 
 // The page that the update check looks for, and the tag it expects on it.
 constexpr const char* kProductPage = "/vmr/";
+// The printer set-up lets the recording restart this long after it closed.
+constexpr int kPrintSetupGuardDelayMs = 1000;
 constexpr const char* kLatestVersionTag = "<meta name=\"VMR-Latest-Version\" content=\"3.0.0\">";
 
 // The displayed rows and screens as the export reads them.
@@ -146,7 +149,7 @@ void CVMRApp::BuildCommandTable()
     // Printing stays disabled; the commands do nothing but keep the frame's busy protocol.
     m.Command(57607, [this] { OnCommandNoOp(); });
     m.Command(57609, [this] { OnCommandNoOp(); });
-    m.Command(57606, [this] { OnCommandNoOp(); });
+    m.Command(57606, [this] { OnFilePrintSetup(); });
     m.Command(2183, [this] { OnFilePreferences(); });
     m.Command(2202, [this] { OnFileComments(); });
     m.Command(2184, [this] { OnDeviceConnectionSettings(); });
@@ -275,8 +278,24 @@ void CVMRApp::OnFileOpen()
             const QString path = QDir::fromNativeSeparators(*chosen);
             const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
             g_LastOpenDirectory = slash >= 0 ? ToUtf8(path.left(slash)) : std::string();
-            if (GetDocument() && SaveModified())
-                OpenDocumentFile(ToUtf8(path));
+            OpenFileFromUser(ToUtf8(path));
+        });
+}
+
+int CVMRApp::OpenFileFromUser(const std::string& path)
+{
+    if (!GetDocument() || !SaveModified())
+        return 0;
+    return OpenDocumentFile(path);
+}
+
+void CVMRApp::OnDropFile(const std::string& path)
+{
+    Busy(
+        [this, &path]
+        {
+            CRecordingSuspendGuard guard(m_core, 0);
+            OpenFileFromUser(path);
         });
 }
 
@@ -680,6 +699,16 @@ void CVMRApp::OnMarkerAdd()
         });
 }
 
+void CVMRApp::OnFilePrintSetup()
+{
+    Busy(
+        [this]
+        {
+            CRecordingSuspendGuard guard(m_core, kPrintSetupGuardDelayMs);
+            ui::PrinterSetup(GetMainWindow());
+        });
+}
+
 void CVMRApp::OnCommandNoOp()
 {
     Busy([] {});
@@ -727,23 +756,23 @@ void CVMRApp::OnHelpFile()
         {
             const QString path = QDir(FromUtf8(m_core->settings.prefs.VMRInstallPath))
                                      .filePath(QStringLiteral("VMR_Help.htm"));
-            ui::OpenWithDesktop(path);
+            OpenWithDesktopOrTell(path);
         });
 }
 
 void CVMRApp::OnHelpOnline()
 {
-    Busy([this] { ui::OpenWithDesktop(WebUrl("/cgi-bin/vmr_help.pl?version=3.1.6&lang=de")); });
+    Busy([this] { OpenWithDesktopOrTell(WebUrl("/cgi-bin/vmr_help.pl?version=3.1.6&lang=de")); });
 }
 
 void CVMRApp::OnHelpHomepage()
 {
-    Busy([this] { ui::OpenWithDesktop(WebUrl("/")); });
+    Busy([this] { OpenWithDesktopOrTell(WebUrl("/")); });
 }
 
 void CVMRApp::OnHelpUpdatePage()
 {
-    Busy([this] { ui::OpenWithDesktop(WebUrl("/cgi-bin/vmr_update.pl?version=3.1.6&lang=de")); });
+    Busy([this] { OpenWithDesktopOrTell(WebUrl("/cgi-bin/vmr_update.pl?version=3.1.6&lang=de")); });
 }
 
 void CVMRApp::OnHelpCheckForUpdates()
@@ -760,6 +789,20 @@ void CVMRApp::OnHelpCheckForUpdates()
                 return;
             }
             // An older version and a failed request alike lead to the product page.
-            ui::OpenWithDesktop(WebUrl(kProductPage));
+            OpenWithDesktopOrTell(WebUrl(kProductPage));
         });
+}
+
+void CVMRApp::OpenWithDesktopOrTell(const QString& address)
+{
+    if (ui::OpenWithDesktop(address))
+        return;
+    // No handler took it: the address is shown so that it can be copied.
+    ui::MessageRequest r;
+    r.stringId = res::StringId(29071);
+    r.text = ui::FormatId(29071, ToUtf8(address));
+    r.icon = ui::MsgIcon::Exclamation;
+    r.parent = GetMainWindow();
+    r.selectableText = true;
+    ui::ShowMessageBox(r);
 }

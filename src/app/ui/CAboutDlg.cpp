@@ -57,7 +57,7 @@ bool CAboutDlg::OnInitDialog()
     const QImage picture = res::LoadBitmapImage(res::kBitmapAbout);
     if (auto* label = Item<QLabel>(kIdPicture); label && !picture.isNull())
     {
-        label->setPixmap(QPixmap::fromImage(picture));
+        label->setPixmap(res::BitmapPixmap(res::kBitmapAbout, this));
         label->resize(picture.size());
     }
     SetTimer(ui::kTimerAboutReport, kReportDelayMs);

@@ -24,7 +24,8 @@ CDialog_Comment::CDialog_Comment(QWidget* parent) : ui::Dialog(res::CommentTempl
 
 QString CDialog_Comment::DateTimeStamp()
 {
-    const QLocale locale = QLocale::system();
+    // The program's locale (German), not the user's.
+    const QLocale locale;
     return locale.toString(QDate::currentDate(), QLocale::LongFormat) + kCrLf +
            locale.toString(QTime::currentTime(), QLocale::ShortFormat) + kCrLf;
 }

@@ -18,7 +18,7 @@ bool CDialog_Quick_Help::OnInitDialog()
     {
         // The page fills the dialog whatever size its font gives it.
         label->setScaledContents(true);
-        label->setPixmap(QPixmap::fromImage(picture));
+        label->setPixmap(res::BitmapPixmap(res::kBitmapQuickHelp, this));
     }
     return true;
 }

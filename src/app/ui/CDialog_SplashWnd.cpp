@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <cmath>
 
 #include "res/bitmaps/ui/Bitmaps.h"
 #include "ui/TimerIds.h"
@@ -46,6 +47,11 @@ bool CDialog_SplashWnd::CreateSplash(QWidget* parent)
               Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFixedSize(m_Picture.size());
+    // On a screen with more pixels per unit, the picture drawn at its resolution.
+    const QImage sharp = res::DrawBitmapAtScale(res::kBitmapSplash,
+                                                static_cast<int>(std::ceil(devicePixelRatioF())));
+    if (!sharp.isNull())
+        m_Picture = sharp;
     OnCreate();
     show();
     return true;

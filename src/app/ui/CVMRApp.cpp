@@ -6,6 +6,7 @@
 #include <QDropEvent>
 #include <QEvent>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QStandardPaths>
@@ -20,6 +21,7 @@
 #include "app/ui/AppScreenEditing.h"
 #include "app/ui/CDialog_SplashWnd.h"
 #include "app/ui/CVMRView.h"
+#include "app/ui/DesktopIntegration.h"
 #include "app/ui/SettingsStoreQt.h"
 #include "common/ProfileSection.h"
 #include "device/AlarmTable.h"
@@ -34,6 +36,8 @@
 #include "logdata/Document.h"
 #include "logdata/LogFileHolder.h"
 #include "res/StringTable.h"
+#include "ui/Dialog.h"
+#include "ui/Language.h"
 #include "ui/Menus.h"
 #include "ui/MessageBox.h"
 #include "ui/Strings.h"
@@ -55,6 +59,17 @@ std::string ToUtf8(const QString& s)
 {
     const QByteArray b = s.toUtf8();
     return std::string(b.constData(), static_cast<std::size_t>(b.size()));
+}
+
+// The first local file among the dropped ones; empty when there is none.
+std::string DroppedFile(const QMimeData* data)
+{
+    if (!data || !data->hasUrls())
+        return std::string();
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile() && !url.toLocalFile().isEmpty())
+            return ToUtf8(url.toLocalFile());
+    return std::string();
 }
 
 // The frame's status panes and menus as the view writes them.
@@ -146,6 +161,7 @@ int CVMRApp::InitInstance()
     m_started = true;
     m_exited = false;
     CVMRAppCore& core = *m_core;
+    ui::UseGermanLanguage();
 
     // The settings store and the recent-file list.
     m_store = m_options.settingsFile.isEmpty()
@@ -168,6 +184,10 @@ int CVMRApp::InitInstance()
     core.settings.LoadPreferences(*m_prefsSection);
     core.settings.prefs.FillConfigPath(core.startDirectory);
 
+    // The log file type with the desktop: the user's own copies of the desktop entry and the
+    // MIME type when neither they nor installed ones are there.
+    RegisterRunningProgramWithDesktop();
+
     // The user interface seam and the application dialogs' services.
     SetUserInterface(this);
     AppDialogServices services;
@@ -177,7 +197,7 @@ int CVMRApp::InitInstance()
         return doc ? doc->PathName() : std::string();
     };
     services.contactDevice = [this](CFileStruct_DeviceRecord& record)
-    { return CDeviceCommandMode::ContactDevice(&record, nullptr, m_commandMode.get(), 1); };
+    { return ContactDeviceForReport(*m_core, record); };
     SetDialogServices(std::move(services));
 
     ParseCommandLine();
@@ -188,12 +208,14 @@ int CVMRApp::InitInstance()
     m_frame->SetCommandTarget(this);
     m_view = new CVMRView(m_frame.get(), m_core);
     m_frame->setCentralWidget(m_view);
+    ui::SetFocusAfterModal(m_view);
     m_view->SetStatusSink(m_statusSink.get());
     m_view->SetCommands(this);
     InstallScreenEditing(*m_view);
     m_document = std::make_unique<CVMRDoc>(m_core);
     if (!m_document->OnNewDocument())
         return 0;
+    m_frame->OnUpdateFrameTitle();
 
     if (core.settings.prefs.Win_ShowAs != 0)
         m_frame->showMaximized();
@@ -236,6 +258,7 @@ int CVMRApp::ExitInstance()
     m_exited = true;
     CVMRAppCore& core = *m_core;
     qApp->removeEventFilter(this);
+    ui::SetFocusAfterModal(nullptr);
     // The view goes with the frame: it stops the threads and saves the configuration.
     m_cachedMainWindow = nullptr;
     m_cachedDocument = nullptr;
@@ -414,31 +437,50 @@ bool CVMRApp::CanCloseFrame()
     return SaveModified();
 }
 
+std::string CVMRApp::DocumentTitle()
+{
+    return m_document ? m_document->Title() : std::string();
+}
+
 // ---- input ahead of everyone: the splash window, dropped files ----
 
 bool CVMRApp::eventFilter(QObject* watched, QEvent* event)
 {
     if (g_SplashWnd && CDialog_SplashWnd::PreTranslateAppMessage(event))
         return true;
+    // The frame's accelerators come before the key reaches its widgets (the view's single keys).
+    if (m_frame && event->type() == QEvent::KeyPress)
+    {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && widget->window() == m_frame.get() &&
+            m_frame->PreTranslateKey(*static_cast<QKeyEvent*>(event)))
+            return true;
+    }
     if (m_frame && watched == m_frame.get())
     {
-        if (event->type() == QEvent::DragEnter)
+        if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove)
         {
-            auto* drag = static_cast<QDragEnterEvent*>(event);
-            if (drag->mimeData() && drag->mimeData()->hasUrls())
+            auto* drag = static_cast<QDragMoveEvent*>(event);
+            if (!DroppedFile(drag->mimeData()).empty())
                 drag->acceptProposedAction();
+            else
+                drag->ignore();
             return true;
         }
         if (event->type() == QEvent::Drop)
         {
             auto* drop = static_cast<QDropEvent*>(event);
-            const QList<QUrl> urls = drop->mimeData() ? drop->mimeData()->urls() : QList<QUrl>();
-            if (!urls.isEmpty() && urls.first().isLocalFile() && SaveModified())
+            const std::string path = DroppedFile(drop->mimeData());
+            if (path.empty())
             {
-                CRecordingSuspendGuard guard(m_core, 0);
-                OpenDocumentFile(ToUtf8(urls.first().toLocalFile()));
+                drop->ignore();
+                return true;
             }
             drop->acceptProposedAction();
+            // Opened once the drop is over, so that the program the file came from is not
+            // kept waiting by the load or its messages.
+            QMetaObject::invokeMethod(
+                this, [this, path] { OnDropFile(path); }, Qt::QueuedConnection);
             return true;
         }
     }

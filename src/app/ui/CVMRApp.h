@@ -107,17 +107,21 @@ public:
     bool OnCommand(int id) override;
     bool UpdateCommand(ui::CommandUI& state) override;
     bool CanCloseFrame() override;
+    std::string DocumentTitle() override;
     const ui::MessageMap& Commands() const { return m_commands; }
 
     // Application commands.
     void OnFileNew();
     void OnFileOpen();
+    // A file dropped on the main window: opened as the open command opens the file chosen.
+    void OnDropFile(const std::string& path);
     void OnFileSave();
     void OnFileSaveAs();
     void OnCreateDefaultScreens() override;
     void OnFileExport();
     void OnNotYetSupported();
     void OnFilePreferences();
+    void OnFilePrintSetup();
     void OnFileComments() override;
     void OnDeviceConnectionSettings() override;
     void OnOfflineDataInfo();
@@ -144,6 +148,9 @@ public:
     void OnHelpHomepage();
     void OnHelpUpdatePage();
     void OnHelpCheckForUpdates();
+    // Opens a page or a local file with the desktop's handler; when none takes it, a message
+    // shows the address so that the user can copy it.
+    void OpenWithDesktopOrTell(const QString& address);
     void OnPlotCommand(int id);
     void OnPlotAddSignal(int id) override;
 
@@ -166,6 +173,54 @@ public:
     void OnInput2FluidTemp18Npt(int base, int id);
     void OnInput2Option(int base, int id);
     void OnInput2GroupPreset(int group, int presetIndex, int base, int id);
+    // One named handler per command range of the pressure, wire-9 and user-input-2 items,
+    // each the range's common handler above with its base.
+    void OnDevicePressureSensor50Psi(int id);
+    void OnDevicePressureSensor3p5Bar(int id);
+    void OnDevicePressureSensor75Psi(int id);
+    void OnDevicePressureSensor5Bar(int id);
+    void OnDevicePressureSensor150Psi(int id);
+    void OnDevicePressureSensor10Bar(int id);
+    void OnDeviceWire9Narrowband(int id);
+    void OnDeviceWire9LinearWideband(int id);
+    void OnInput2Preset0To5Volt(int id);
+    void OnInput2Preset50Psi(int id);
+    void OnInput2Preset3p5Bar(int id);
+    void OnInput2Preset75Psi(int id);
+    void OnInput2Preset5Bar(int id);
+    void OnInput2Preset150Psi(int id);
+    void OnInput2Preset10Bar(int id);
+    void OnInput2Preset350KpaPsiSensor(int id);
+    void OnInput2Preset350KpaBarSensor(int id);
+    void OnInput2Preset500KpaPsiSensor(int id);
+    void OnInput2Preset500KpaBarSensor(int id);
+    void OnInput2PresetAirTempF(int id);
+    void OnInput2PresetAirTempC(int id);
+    void OnInput2PresetFluidTemp38NptF(int id);
+    void OnInput2PresetFluidTemp38NptC(int id);
+    void OnInput2PresetWidebandAfr(int id);
+    void OnInput2PresetWidebandLambda(int id);
+    void OnInput2PresetBatteryVoltage(int id);
+    void OnInput2PresetEthanol(int id);
+    void OnInput2PresetFluidTemp18NptF(int id);
+    void OnInput2PresetFluidTemp18NptC(int id);
+    void OnInput2RawDataOn(int id);
+    void OnInput2RawDataOff(int id);
+    void OnInput2VoltageSensor(int id);
+    void OnInput2ResistanceSensor(int id);
+    void OnInput2PresetGroup2Item12(int id);
+    void OnInput2PresetGroup3Item0(int id);
+    void OnInput2PresetGroup3Item1(int id);
+    void OnInput2PresetGroup3Item2(int id);
+    void OnInput2PresetGroup3Item3(int id);
+    void OnInput2PresetGroup3Item4(int id);
+    void OnInput2PresetGroup3Item5(int id);
+    void OnInput2PresetGroup3Item6(int id);
+    void OnInput2PresetGroup3Item7(int id);
+    void OnInput2PresetGroup3Item8(int id);
+    void OnInput2PresetGroup3Item9(int id);
+    void OnInput2PresetGroup3Item10(int id);
+    void OnInput2PresetGroup3Item11(int id);
     void OnDeviceGuardOnly(int id);
     void OnDeviceUpgradeInfo();
     // The toolbar's device choosers: a device of the group, chosen by a popup when several.
@@ -223,6 +278,9 @@ private:
     bool SaveModified();
     // Opens a file in the document, as the open command and the command line do; 1 opened.
     int OpenDocumentFile(const std::string& path);
+    // Opens a file that the user named (the open dialog, a drop) after the prompt to save the
+    // document's changes; 1 opened.
+    int OpenFileFromUser(const std::string& path);
     // Runs a per-device handler with the busy flag set around it.
     template <class F>
     void Busy(F&& body)

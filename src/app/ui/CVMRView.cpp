@@ -165,6 +165,24 @@ void CVMRView::OnDestroy()
 
 // ---------------------------------------------------------------- surface and painting
 
+void CVMRView::FitSurface(const QSize& size)
+{
+    // The surface has the screen's pixels (two per unit on a doubled screen), so that the
+    // screens are drawn sharp rather than scaled up.
+    const qreal ratio = devicePixelRatioF();
+    if (SurfaceSize() == size && m_surface.devicePixelRatio() == ratio)
+        return;
+    m_surface = QImage(size * ratio, QImage::Format_RGB32);
+    m_surface.setDevicePixelRatio(ratio);
+    m_surface.fill(Qt::black);
+    m_sceneDirty = true;
+}
+
+QSize CVMRView::SurfaceSize() const
+{
+    return m_surface.isNull() ? QSize(0, 0) : m_surface.deviceIndependentSize().toSize();
+}
+
 QImage* CVMRView::Surface()
 {
     return m_surface.isNull() ? nullptr : &m_surface;
@@ -235,11 +253,14 @@ void CVMRView::OnDraw(QPainter* dc)
 
     s.labelPlacer.ClearPlacedPoints();
     if (!m_visMgr.Paint(dc))
-        dc->fillRect(QRect(0, 0, m_surface.width(), m_surface.height()), Qt::black);
+        dc->fillRect(QRect(QPoint(0, 0), SurfaceSize()), Qt::black);
 }
 
 void CVMRView::paintEvent(QPaintEvent* event)
 {
+    // Moved to a screen of another pixel ratio: a surface of its pixels.
+    if (!m_surface.isNull() && m_surface.devicePixelRatio() != devicePixelRatioF())
+        FitSurface(SurfaceSize());
     const QRegion scene = event->region() - m_shownOnly;
     m_shownOnly = QRegion();
     if (m_sceneDirty || !scene.isEmpty())
@@ -247,8 +268,14 @@ void CVMRView::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     const QRect area = event->rect();
     if (!m_surface.isNull())
-        painter.drawImage(area.topLeft(), m_surface, area);
-    const QRegion outside = QRegion(area) - QRegion(0, 0, m_surface.width(), m_surface.height());
+    {
+        // The source rectangle is in the surface's own pixels.
+        const qreal ratio = m_surface.devicePixelRatio();
+        painter.drawImage(QRectF(area), m_surface,
+                          QRectF(area.x() * ratio, area.y() * ratio, area.width() * ratio,
+                                 area.height() * ratio));
+    }
+    const QRegion outside = QRegion(area) - QRegion(QRect(QPoint(0, 0), SurfaceSize()));
     for (const QRect& r : outside)
         painter.fillRect(r, Qt::black);
 }
@@ -290,11 +317,8 @@ void CVMRView::OnSize(int w, int h)
     const int displayHeight = std::max(0, h - m_scrollBarHeight);
     m_displayRect = QRect(0, 0, w, displayHeight);
     m_visMgr.SetBounds(0, 0, w, displayHeight);
-    if (displayHeight > 0 && (m_surface.width() != w || m_surface.height() != displayHeight))
-    {
-        m_surface = QImage(w, displayHeight, QImage::Format_RGB32);
-        m_surface.fill(Qt::black);
-    }
+    if (displayHeight > 0)
+        FitSurface(QSize(w, displayHeight));
     m_sceneDirty = true;
     update();
 }
@@ -447,7 +471,8 @@ void CVMRView::OnTimer(int id)
         break;
     case ui::kTimerViewRestartRecord:
         m_timers->KillTimer(id);
-        if (!RecordingRuns())
+        if (!RecordingRuns() &&
+            CRecordingSuspendGuard::RestartAllowed(m_core, m_restartCancelledBefore))
             StartStopRecording();
         break;
     case ui::kTimerViewRefresh:
@@ -474,6 +499,7 @@ void CVMRView::RunAutoDetectionTimer()
 
 void CVMRView::ArmRecordingRestart(std::uint32_t delayMs)
 {
+    m_restartCancelledBefore = m_core->recordingRestartsCancelled.load(std::memory_order_acquire);
     m_timers->SetTimer(ui::kTimerViewRestartRecord, static_cast<int>(delayMs));
 }
 
@@ -773,7 +799,9 @@ int CVMRView::FormatRowTime(std::uint32_t row, std::string* text, unsigned flags
 
 void CVMRView::keyPressEvent(QKeyEvent* event)
 {
-    const int key = VirtualKeyOf(*event);
+    // The single keys act only without Ctrl and Alt: those combinations are the frame's.
+    const bool combined = (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) != 0;
+    const int key = combined ? 0 : VirtualKeyOf(*event);
     if (!key)
     {
         QWidget::keyPressEvent(event);

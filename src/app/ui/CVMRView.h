@@ -164,6 +164,8 @@ public:
     void SetRecordingStartPause(std::uint32_t ms) { m_startPauseMs = ms; }
     // The last image painted onto the window (the current screen as drawn).
     const QImage& SurfaceImage() const { return m_surface; }
+    // The surface's size in the view's units (its image has devicePixelRatio pixels per unit).
+    QSize SurfaceSize() const;
     // Paints the current screen into the surface now (as a paint would).
     void PaintSceneNow();
 
@@ -213,6 +215,8 @@ private:
     IViewCommands* m_commands = nullptr;
     IViewScreenEditing* m_screenEditing = nullptr;
     ui::TimerSet* m_timers = nullptr;
+    // The application's count of cancelled restarts when the delayed restart was armed.
+    std::uint32_t m_restartCancelledBefore = 0;
 
     CScrollBarDword* m_scrollBar = nullptr;
     int m_scrollBarHeight = kScrollBarHeight;
@@ -233,6 +237,8 @@ private:
     int m_unitRefreshCounter = 0;
     std::uint32_t m_startPauseMs = kRecordingStartPauseMs;
 
+    // Makes the surface that size in the view's units, at the screen's pixel ratio.
+    void FitSurface(const QSize& size);
     // What the window shows, and the parts of it only drawn into (not to be repainted).
     QImage m_surface;
     QRegion m_shownOnly;

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QScreen>
+#include <utility>
 
 #include "app/AppCore.h"
 #include "app/RecordingSuspendGuard.h"
@@ -127,40 +128,64 @@ void CVMRApp::BuildDeviceCommandTable()
     range(4901, [this](int id) { OnDeviceAlarmDeleteAll(id); });
     range(5701, [this](int id) { OnDeviceDisplayUnits(id); });
     range(6501, [this](int id) { OnDeviceRpmSettings(id); });
-    for (const PressureCommand& p : kPressureCommands)
-    {
-        const int base = p.base;
-        range(base, [this, base](int id) { OnDevicePressureSensor(base, id); });
-    }
     range(4501, [this](int id) { OnDevicePressureCalibrationReset(id); });
     range(4601, [this](int id) { OnDevicePressureCalibrate(id); });
     range(5101, [this](int id) { OnDeviceSwitchPointReset(id); });
     range(5201, [this](int id) { OnDeviceSwitchPointShift(id); });
-    range(5401, [this](int id) { OnDeviceWire9(5401, id); });
-    range(5501, [this](int id) { OnDeviceWire9(5501, id); });
     range(5801, [this](int id) { OnDeviceFactoryReset(id); });
     range(13101, [this](int id) { OnDeviceLinearWidebandSetup(id); });
     range(14101, [this](int id) { OnDeviceCanBusSetup(id); });
-    for (const Input2PresetCommand& c : kInput2PresetCommands)
-    {
-        const int base = c.base;
-        range(base, [this, base](int id) { OnInput2Preset(base, id); });
-    }
-    for (const auto& r : kInput2RuntimeBases)
-    {
-        const int base = r[0];
-        range(base, [this, base](int id) { OnInput2RuntimePreset(base, id); });
-    }
-    range(11501, [this](int id) { OnInput2FluidTemp18Npt(11501, id); });
-    range(11601, [this](int id) { OnInput2FluidTemp18Npt(11601, id); });
-    for (int base : {8101, 8151, 8701, 8801})
-        range(base, [this, base](int id) { OnInput2Option(base, id); });
-    range(12301, [this](int id) { OnInput2GroupPreset(2, 12, 12301, id); });
-    for (int i = 0; i < 12; ++i)
-    {
-        const int base = 8901 + 100 * i;
-        range(base, [this, i, base](int id) { OnInput2GroupPreset(3, i, base, id); });
-    }
+    using NamedHandler = void (CVMRApp::*)(int id);
+    const std::pair<int, NamedHandler> named[] = {
+        {3801, &CVMRApp::OnDevicePressureSensor50Psi},
+        {3851, &CVMRApp::OnDevicePressureSensor3p5Bar},
+        {4101, &CVMRApp::OnDevicePressureSensor75Psi},
+        {4151, &CVMRApp::OnDevicePressureSensor5Bar},
+        {4201, &CVMRApp::OnDevicePressureSensor150Psi},
+        {4251, &CVMRApp::OnDevicePressureSensor10Bar},
+        {5401, &CVMRApp::OnDeviceWire9Narrowband},
+        {5501, &CVMRApp::OnDeviceWire9LinearWideband},
+        {8001, &CVMRApp::OnInput2Preset0To5Volt},
+        {8401, &CVMRApp::OnInput2Preset50Psi},
+        {8451, &CVMRApp::OnInput2Preset3p5Bar},
+        {8501, &CVMRApp::OnInput2Preset75Psi},
+        {8551, &CVMRApp::OnInput2Preset5Bar},
+        {8601, &CVMRApp::OnInput2Preset150Psi},
+        {8651, &CVMRApp::OnInput2Preset10Bar},
+        {8421, &CVMRApp::OnInput2Preset350KpaPsiSensor},
+        {8471, &CVMRApp::OnInput2Preset350KpaBarSensor},
+        {8521, &CVMRApp::OnInput2Preset500KpaPsiSensor},
+        {8571, &CVMRApp::OnInput2Preset500KpaBarSensor},
+        {11101, &CVMRApp::OnInput2PresetAirTempF},
+        {11201, &CVMRApp::OnInput2PresetAirTempC},
+        {11301, &CVMRApp::OnInput2PresetFluidTemp38NptF},
+        {11401, &CVMRApp::OnInput2PresetFluidTemp38NptC},
+        {11701, &CVMRApp::OnInput2PresetWidebandAfr},
+        {11801, &CVMRApp::OnInput2PresetWidebandLambda},
+        {11901, &CVMRApp::OnInput2PresetBatteryVoltage},
+        {12001, &CVMRApp::OnInput2PresetEthanol},
+        {11501, &CVMRApp::OnInput2PresetFluidTemp18NptF},
+        {11601, &CVMRApp::OnInput2PresetFluidTemp18NptC},
+        {8101, &CVMRApp::OnInput2RawDataOn},
+        {8151, &CVMRApp::OnInput2RawDataOff},
+        {8801, &CVMRApp::OnInput2VoltageSensor},
+        {8701, &CVMRApp::OnInput2ResistanceSensor},
+        {12301, &CVMRApp::OnInput2PresetGroup2Item12},
+        {8901, &CVMRApp::OnInput2PresetGroup3Item0},
+        {9001, &CVMRApp::OnInput2PresetGroup3Item1},
+        {9101, &CVMRApp::OnInput2PresetGroup3Item2},
+        {9201, &CVMRApp::OnInput2PresetGroup3Item3},
+        {9301, &CVMRApp::OnInput2PresetGroup3Item4},
+        {9401, &CVMRApp::OnInput2PresetGroup3Item5},
+        {9501, &CVMRApp::OnInput2PresetGroup3Item6},
+        {9601, &CVMRApp::OnInput2PresetGroup3Item7},
+        {9701, &CVMRApp::OnInput2PresetGroup3Item8},
+        {9801, &CVMRApp::OnInput2PresetGroup3Item9},
+        {9901, &CVMRApp::OnInput2PresetGroup3Item10},
+        {10001, &CVMRApp::OnInput2PresetGroup3Item11},
+    };
+    for (const auto& [base, handler] : named)
+        range(base, [this, handler](int id) { (this->*handler)(id); });
     range(12101, [](int) {});
     range(12201, [](int) {});
     range(8201, [this](int id) { OnDeviceGuardOnly(id); });
@@ -434,7 +459,7 @@ void CVMRApp::OnDeviceFactoryReset(int id)
         m_core->batchFlag = 1;
         // The nested handlers are run whole; each one's result comes back as the batch result.
         const std::function<void()> steps[] = {
-            [this, index] { OnInput2Preset(8001, 8001 + index); },
+            [this, index] { OnInput2Preset0To5Volt(8001 + index); },
             [this, index] { OnDevicePressureCalibrationReset(4501 + index); },
             [this, index] { OnDeviceSwitchPointReset(5101 + index); },
         };
@@ -656,6 +681,238 @@ void CVMRApp::OnInput2GroupPreset(int group, int presetIndex, int base, int id)
         });
 }
 
+// ---- the named handlers of the command ranges ----
+
+void CVMRApp::OnDevicePressureSensor50Psi(int id)
+{
+    OnDevicePressureSensor(3801, id);
+}
+
+void CVMRApp::OnDevicePressureSensor3p5Bar(int id)
+{
+    OnDevicePressureSensor(3851, id);
+}
+
+void CVMRApp::OnDevicePressureSensor75Psi(int id)
+{
+    OnDevicePressureSensor(4101, id);
+}
+
+void CVMRApp::OnDevicePressureSensor5Bar(int id)
+{
+    OnDevicePressureSensor(4151, id);
+}
+
+void CVMRApp::OnDevicePressureSensor150Psi(int id)
+{
+    OnDevicePressureSensor(4201, id);
+}
+
+void CVMRApp::OnDevicePressureSensor10Bar(int id)
+{
+    OnDevicePressureSensor(4251, id);
+}
+
+void CVMRApp::OnDeviceWire9Narrowband(int id)
+{
+    OnDeviceWire9(5401, id);
+}
+
+void CVMRApp::OnDeviceWire9LinearWideband(int id)
+{
+    OnDeviceWire9(5501, id);
+}
+
+void CVMRApp::OnInput2Preset0To5Volt(int id)
+{
+    OnInput2Preset(8001, id);
+}
+
+void CVMRApp::OnInput2Preset50Psi(int id)
+{
+    OnInput2Preset(8401, id);
+}
+
+void CVMRApp::OnInput2Preset3p5Bar(int id)
+{
+    OnInput2Preset(8451, id);
+}
+
+void CVMRApp::OnInput2Preset75Psi(int id)
+{
+    OnInput2Preset(8501, id);
+}
+
+void CVMRApp::OnInput2Preset5Bar(int id)
+{
+    OnInput2Preset(8551, id);
+}
+
+void CVMRApp::OnInput2Preset150Psi(int id)
+{
+    OnInput2Preset(8601, id);
+}
+
+void CVMRApp::OnInput2Preset10Bar(int id)
+{
+    OnInput2Preset(8651, id);
+}
+
+void CVMRApp::OnInput2Preset350KpaPsiSensor(int id)
+{
+    OnInput2Preset(8421, id);
+}
+
+void CVMRApp::OnInput2Preset350KpaBarSensor(int id)
+{
+    OnInput2Preset(8471, id);
+}
+
+void CVMRApp::OnInput2Preset500KpaPsiSensor(int id)
+{
+    OnInput2Preset(8521, id);
+}
+
+void CVMRApp::OnInput2Preset500KpaBarSensor(int id)
+{
+    OnInput2Preset(8571, id);
+}
+
+void CVMRApp::OnInput2PresetAirTempF(int id)
+{
+    OnInput2RuntimePreset(11101, id);
+}
+
+void CVMRApp::OnInput2PresetAirTempC(int id)
+{
+    OnInput2RuntimePreset(11201, id);
+}
+
+void CVMRApp::OnInput2PresetFluidTemp38NptF(int id)
+{
+    OnInput2RuntimePreset(11301, id);
+}
+
+void CVMRApp::OnInput2PresetFluidTemp38NptC(int id)
+{
+    OnInput2RuntimePreset(11401, id);
+}
+
+void CVMRApp::OnInput2PresetWidebandAfr(int id)
+{
+    OnInput2RuntimePreset(11701, id);
+}
+
+void CVMRApp::OnInput2PresetWidebandLambda(int id)
+{
+    OnInput2RuntimePreset(11801, id);
+}
+
+void CVMRApp::OnInput2PresetBatteryVoltage(int id)
+{
+    OnInput2RuntimePreset(11901, id);
+}
+
+void CVMRApp::OnInput2PresetEthanol(int id)
+{
+    OnInput2RuntimePreset(12001, id);
+}
+
+void CVMRApp::OnInput2PresetFluidTemp18NptF(int id)
+{
+    OnInput2FluidTemp18Npt(11501, id);
+}
+
+void CVMRApp::OnInput2PresetFluidTemp18NptC(int id)
+{
+    OnInput2FluidTemp18Npt(11601, id);
+}
+
+void CVMRApp::OnInput2RawDataOn(int id)
+{
+    OnInput2Option(8101, id);
+}
+
+void CVMRApp::OnInput2RawDataOff(int id)
+{
+    OnInput2Option(8151, id);
+}
+
+void CVMRApp::OnInput2VoltageSensor(int id)
+{
+    OnInput2Option(8801, id);
+}
+
+void CVMRApp::OnInput2ResistanceSensor(int id)
+{
+    OnInput2Option(8701, id);
+}
+
+void CVMRApp::OnInput2PresetGroup2Item12(int id)
+{
+    OnInput2GroupPreset(2, 12, 12301, id);
+}
+
+void CVMRApp::OnInput2PresetGroup3Item0(int id)
+{
+    OnInput2GroupPreset(3, 0, 8901, id);
+}
+
+void CVMRApp::OnInput2PresetGroup3Item1(int id)
+{
+    OnInput2GroupPreset(3, 1, 9001, id);
+}
+
+void CVMRApp::OnInput2PresetGroup3Item2(int id)
+{
+    OnInput2GroupPreset(3, 2, 9101, id);
+}
+
+void CVMRApp::OnInput2PresetGroup3Item3(int id)
+{
+    OnInput2GroupPreset(3, 3, 9201, id);
+}
+
+void CVMRApp::OnInput2PresetGroup3Item4(int id)
+{
+    OnInput2GroupPreset(3, 4, 9301, id);
+}
+
+void CVMRApp::OnInput2PresetGroup3Item5(int id)
+{
+    OnInput2GroupPreset(3, 5, 9401, id);
+}
+
+void CVMRApp::OnInput2PresetGroup3Item6(int id)
+{
+    OnInput2GroupPreset(3, 6, 9501, id);
+}
+
+void CVMRApp::OnInput2PresetGroup3Item7(int id)
+{
+    OnInput2GroupPreset(3, 7, 9601, id);
+}
+
+void CVMRApp::OnInput2PresetGroup3Item8(int id)
+{
+    OnInput2GroupPreset(3, 8, 9701, id);
+}
+
+void CVMRApp::OnInput2PresetGroup3Item9(int id)
+{
+    OnInput2GroupPreset(3, 9, 9801, id);
+}
+
+void CVMRApp::OnInput2PresetGroup3Item10(int id)
+{
+    OnInput2GroupPreset(3, 10, 9901, id);
+}
+
+void CVMRApp::OnInput2PresetGroup3Item11(int id)
+{
+    OnInput2GroupPreset(3, 11, 10001, id);
+}
+
 void CVMRApp::OnDeviceGuardOnly(int /*id*/)
 {
     Busy([this] { CRecordingSuspendGuard guard(m_core, 0); });
@@ -663,7 +920,7 @@ void CVMRApp::OnDeviceGuardOnly(int /*id*/)
 
 void CVMRApp::OnDeviceUpgradeInfo()
 {
-    Busy([this] { ui::OpenWithDesktop(WebUrl("/upgrade.htm")); });
+    Busy([this] { OpenWithDesktopOrTell(WebUrl("/upgrade.htm")); });
 }
 
 // ---- toolbar device choosers ----

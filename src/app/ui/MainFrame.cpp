@@ -26,6 +26,7 @@
 #include "ui/TimerSet.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
@@ -41,6 +42,26 @@ namespace
 
 constexpr int kToolbarIconCommands[3] = {1350, 1351, 1352};
 constexpr int kPaneWidths[CMainFrame::kPaneCount] = {20, 86, 86, 86, 66};
+constexpr int kPaneTextMargin = 6;
+
+// The widest text of a position pane: the time, or a count of seven digits (days of rows).
+QString LongestPaneText(int pane)
+{
+    constexpr unsigned kCount = 9999999;
+    switch (pane)
+    {
+    case 1:
+        return ui::FormatId(23384, 99u, 59u, 59u, 99u);
+    case 2:
+        return ui::FormatId(23382, kCount);
+    case 3:
+        return ui::FormatId(23383, kCount);
+    case 4:
+        return ui::FormatId(23381, kCount);
+    default:
+        return QString();
+    }
+}
 constexpr int kToolbarUpdateMs = 250;
 constexpr int kNoticeGuardDelayMs = 1000;
 constexpr int kCloseGuardDelayMs = 1000;
@@ -57,7 +78,7 @@ QString FromUtf16(const std::u16string& s)
 CMainFrame::CMainFrame(QWidget* parent, CVMRAppCore* core)
     : QMainWindow(parent), m_core(core ? core : &AppCore())
 {
-    setWindowTitle(QStringLiteral("VELMARIST Data Logger v3"));
+    setWindowTitle(ui::LoadText(ui::kAppTitleStringId));
     setMinimumSize(kMinTrackSize, kMinTrackSize);
 
     // Placement: the stored one unless the window is to open maximised.
@@ -88,7 +109,12 @@ CMainFrame::CMainFrame(QWidget* parent, CVMRAppCore* core)
 
     // Toolbar buttons follow their commands' state while the program runs.
     m_toolbarUpdate = new QTimer(this);
-    connect(m_toolbarUpdate, &QTimer::timeout, this, [this] { UpdateToolbarState(); });
+    connect(m_toolbarUpdate, &QTimer::timeout, this,
+            [this]
+            {
+                UpdateToolbarState();
+                OnUpdateFrameTitle();
+            });
     m_toolbarUpdate->start(kToolbarUpdateMs);
 }
 
@@ -123,7 +149,39 @@ void CMainFrame::CreateToolbar()
     m_toolbar->LoadToolBar(
         std::vector<int>(res::kToolbarMainButtons.begin(), res::kToolbarMainButtons.end()));
     m_toolbar->ConnectCommands([this](int id) { OnCommand(id); });
+    SetToolbarTips();
     SetToolbarIconSize(m_core->settings.prefs.ToolbarIconSize);
+}
+
+void CMainFrame::SetToolbarTips()
+{
+    // Each button's tip is its command's menu text in plain words; the device choosers take the
+    // text of their dialog's item in the device menus.
+    const ui::MenuTemplate* menus[] = {&res::Menu300(),  &res::Menu2130(), &res::Menu2131(),
+                                       &res::Menu2132(), &res::Menu2133(), &res::Menu2134(),
+                                       &res::Menu2138(), &res::Menu2139()};
+    auto menuText = [&menus](int id) -> const char*
+    {
+        for (const ui::MenuTemplate* m : menus)
+            if (const char* text = ui::FindMenuText(m->items, id))
+                return text;
+        return nullptr;
+    };
+    for (int id : res::kToolbarMainButtons)
+    {
+        QAction* action = id > 0 ? m_toolbar->CommandAction(id) : nullptr;
+        if (!action)
+            continue;
+        const char* text = menuText(id);
+        for (const res::ToolbarTipSource& source : res::kToolbarTipSources)
+            if (!text && source.button == id)
+                text = source.menuCommand != 0 ? menuText(source.menuCommand) : source.text;
+        if (!text)
+            continue;
+        const QString tip = ui::PlainMenuText(QString::fromUtf8(text));
+        action->setToolTip(tip);
+        action->setStatusTip(tip);
+    }
 }
 
 void CMainFrame::CreateStatusBar()
@@ -145,7 +203,11 @@ void CMainFrame::CreateStatusBar()
         }
         else
         {
-            pane->setFixedWidth(kPaneWidths[i]);
+            // The widths are those of a narrower font; a pane is never narrower than the
+            // longest text the view writes into it.
+            const int text = pane->fontMetrics().horizontalAdvance(LongestPaneText(i)) +
+                             2 * pane->frameWidth() + kPaneTextMargin;
+            pane->setFixedWidth(std::max(kPaneWidths[i], text));
             bar->addPermanentWidget(pane);
         }
         m_panes[static_cast<std::size_t>(i)] = pane;
@@ -200,6 +262,26 @@ void CMainFrame::UpdateToolbarState()
 void CMainFrame::UpdateMenuState(QWidget* menu)
 {
     ui::UpdateMenuCommandUI(menu, m_updateMap);
+}
+
+bool CMainFrame::PreTranslateKey(const QKeyEvent& event)
+{
+    const int id = ui::TranslateAccelerator(res::Accelerator300(), event);
+    if (id == 0)
+        return false;
+    RunAccelerator(id);
+    return true;
+}
+
+void CMainFrame::OnUpdateFrameTitle()
+{
+    const std::string document = m_target ? m_target->DocumentTitle() : std::string();
+    const QString name = document.empty() ? ui::LoadText(ui::kUntitledStringId)
+                                          : QString::fromUtf8(document.data(),
+                                                              static_cast<qsizetype>(document.size()));
+    const QString title = name + QStringLiteral(" - ") + ui::LoadText(ui::kAppTitleStringId);
+    if (windowTitle() != title)
+        setWindowTitle(title);
 }
 
 void CMainFrame::RunAccelerator(int id)

@@ -40,6 +40,8 @@ public:
     // Asked when the frame is to close (a modified document may be saved first); false keeps
     // the frame open.
     virtual bool CanCloseFrame() { return true; }
+    // The title of the document shown (UTF-8); empty for an unnamed one.
+    virtual std::string DocumentTitle() { return std::string(); }
 };
 
 class CMainFrame : public QMainWindow
@@ -73,6 +75,12 @@ public:
     void UpdateToolbarState();
     // Runs the state queries for a menu and its submenus.
     void UpdateMenuState(QWidget* menu);
+    // A key press that reaches one of the frame's widgets goes through accelerator table 300
+    // before the widget sees it; true when it ran (or named) a command.
+    bool PreTranslateKey(const QKeyEvent& event);
+    // The window title names the document: "<document title> - <application title>", the
+    // untitled name for an unnamed document (done periodically as well).
+    void OnUpdateFrameTitle();
 
     // Loads the toolbar pictures of an icon size (1 small, 2 medium, 3 large; any other value
     // as 1), checks its menu item and shows the toolbar. 1, or 0 when a strip failed to load.
@@ -122,6 +130,7 @@ protected:
 
 private:
     void CreateToolbar();
+    void SetToolbarTips();
     void CreateStatusBar();
     void CreateMenus();
     void RunAccelerator(int id);

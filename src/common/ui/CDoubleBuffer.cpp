@@ -33,13 +33,9 @@ int CDoubleBuffer::Create(const QPaintDevice* dc, QWidget* window, int width, in
         if (f != QImage::Format_Invalid)
             m_Format = f;
     }
-    if (m_Rect.right <= 0 || m_Rect.bottom <= 0)
-        return 0;
-    m_Bitmap = QImage(m_Rect.right, m_Rect.bottom, m_Format);
-    if (m_Bitmap.isNull())
-        return 0;
-    m_Bitmap.fill(Qt::white);
-    return 1;
+    // As many pixels per unit as the device it stands in for, so that it copies back sharp.
+    m_Ratio = dc ? dc->devicePixelRatioF() : 1.0;
+    return RecreateBitmap();
 }
 
 int CDoubleBuffer::Release()
@@ -54,9 +50,10 @@ int CDoubleBuffer::RecreateBitmap()
 {
     if (m_Rect.right <= 0 || m_Rect.bottom <= 0)
         return 0;
-    QImage fresh(m_Rect.right, m_Rect.bottom, m_Format);
+    QImage fresh(QSize(m_Rect.right, m_Rect.bottom) * m_Ratio, m_Format);
     if (fresh.isNull())
         return 0;
+    fresh.setDevicePixelRatio(m_Ratio);
     fresh.fill(Qt::white);
     m_Bitmap = std::move(fresh);
     return 1;

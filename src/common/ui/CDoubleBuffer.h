@@ -41,5 +41,6 @@ public:
 private:
     QPointer<QWidget> m_Window;
     QImage::Format m_Format = QImage::Format_RGB32;
+    qreal m_Ratio = 1.0; // pixels per unit of the device the buffer stands in for
     QImage m_Bitmap;
 };

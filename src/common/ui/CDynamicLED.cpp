@@ -108,9 +108,12 @@ void CDynamicLED::Draw()
     const int h = height();
     if (w <= 0 || h <= 0)
         return;
-    if (image_.size() != size())
+    // The lamp has the screen's pixels, so that it is round rather than scaled up.
+    const qreal ratio = devicePixelRatioF();
+    if (image_.deviceIndependentSize().toSize() != size() || image_.devicePixelRatio() != ratio)
     {
-        image_ = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
+        image_ = QImage(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        image_.setDevicePixelRatio(ratio);
         image_.fill(Qt::transparent);
     }
     // The pens and brushes of this drawing; a colour id outside the table has none of its own,

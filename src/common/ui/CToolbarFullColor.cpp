@@ -6,6 +6,7 @@
 
 #include <QBitmap>
 #include <QIcon>
+#include <cmath>
 
 CToolbarFullColor::CToolbarFullColor(QWidget* parent) : QToolBar(parent)
 {
@@ -39,6 +40,25 @@ int CToolbarFullColor::LoadToolBar(const std::vector<int>& commandIds)
     return made;
 }
 
+namespace
+{
+// The pictures of a strip, each width pixels wide, made transparent where they have the mask
+// colour, with ratio pixels per unit.
+std::vector<QPixmap> CutPictures(const QImage& strip, int width, int count, QRgb mask, int ratio)
+{
+    std::vector<QPixmap> pictures;
+    for (int i = 0; i < count && (i + 1) * width <= strip.width(); ++i)
+    {
+        const QImage cell = strip.copy(i * width, 0, width, strip.height());
+        QPixmap pm = QPixmap::fromImage(cell);
+        pm.setMask(QBitmap::fromImage(cell.createMaskFromColor(mask, Qt::MaskInColor)));
+        pm.setDevicePixelRatio(ratio);
+        pictures.push_back(pm);
+    }
+    return pictures;
+}
+} // namespace
+
 int CToolbarFullColor::SetFullColorImageList(CToolbarFullColor* toolbar, unsigned message,
                                              int bitmapId, int imageWidth)
 {
@@ -63,13 +83,14 @@ int CToolbarFullColor::SetFullColorImageList(CToolbarFullColor* toolbar, unsigne
     list.imageWidth = imageWidth;
     list.imageHeight = strip.height();
     list.mask = mask;
-    for (int i = 0; i < count; ++i)
-    {
-        const QImage cell = strip.copy(i * imageWidth, 0, imageWidth, strip.height());
-        QPixmap pm = QPixmap::fromImage(cell);
-        pm.setMask(QBitmap::fromImage(cell.createMaskFromColor(mask, Qt::MaskInColor)));
-        list.images.push_back(pm);
-    }
+    list.images = CutPictures(strip, imageWidth, count, mask, 1);
+    // On a screen with more pixels per unit the program's own pictures are drawn at its
+    // resolution; scaled-up pictures would be blurred.
+    const int scale = static_cast<int>(std::ceil(toolbar->devicePixelRatioF()));
+    const QImage sharp = res::DrawBitmapAtScale(bitmapId, scale);
+    if (!sharp.isNull())
+        list.sharpImages = CutPictures(sharp, imageWidth * scale, count,
+                                       sharp.pixel(0, sharp.height() - 1), scale);
     *target = std::move(list);
     toolbar->setIconSize(QSize(imageWidth, target->imageHeight));
     toolbar->ApplyIcons();
@@ -147,6 +168,8 @@ void CToolbarFullColor::ApplyIcons()
         {
             if (static_cast<std::size_t>(picture) < list.images.size())
                 icon.addPixmap(list.images[picture], mode);
+            if (static_cast<std::size_t>(picture) < list.sharpImages.size())
+                icon.addPixmap(list.sharpImages[picture], mode);
         };
         add(normal_, QIcon::Normal);
         add(hot_, QIcon::Active);

@@ -23,6 +23,8 @@ public:
         int imageHeight = 0;
         QRgb mask = 0;
         std::vector<QPixmap> images;
+        // The same pictures with the screen's pixels where it has more than one per unit.
+        std::vector<QPixmap> sharpImages;
     };
 
     explicit CToolbarFullColor(QWidget* parent = nullptr);

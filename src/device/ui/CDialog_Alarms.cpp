@@ -7,6 +7,7 @@
 #include "res/StringTable.h"
 #include "res/dialogs/Dialog345_Alarms.h"
 #include "ui/MessageBox.h"
+#include "ui/NumberField.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -180,6 +181,7 @@ void CDialog_Alarms::ShowAlarm(int index)
     }
     if (m_edit)
         m_edit->m_Decimals = decimals;
+    m_taken = e;
     m_shownText = QString::fromStdString(FormatAlarmValue(index, e));
     // Putting the text in is no edit of the user's.
     const bool wasShowing = m_showing;
@@ -202,24 +204,43 @@ void CDialog_Alarms::ShowAlarm(int index)
     }
 }
 
-void CDialog_Alarms::StoreThreshold(int index)
+bool CDialog_Alarms::StoreThreshold(int index, bool refuse)
 {
     if (!ValidIndex(index) || index != m_current)
-        return;
+        return true;
     const QString text = GetDlgItemText(1930);
     // The text that showing the alarm put in is the threshold rounded for display; taking it
     // back would move the threshold and mark an untouched alarm as changed.
     if (text == m_shownText)
-        return;
+        return true;
+    const ui::NumberKind kind =
+        m_table[index].ValueKind == 0 ? ui::NumberKind::Integer : ui::NumberKind::Real;
+    if (!ui::ParseNumberText(text, kind))
+    {
+        // Half a number while typing is no number yet.
+        if (!refuse)
+            return true;
+        m_table[index] = m_taken;
+        const bool wasShowing = m_showing;
+        m_showing = true;
+        ui::ReadNumberField(*this, 1930, kind,
+                            QString::fromStdString(FormatAlarmValue(index, m_taken)));
+        m_shownText = GetDlgItemText(1930);
+        m_showing = wasShowing;
+        return false;
+    }
     StoreAlarmThreshold(index, m_table[index], text.toStdString());
     m_shownText = text;
+    if (refuse)
+        m_taken = m_table[index];
+    return true;
 }
 
 void CDialog_Alarms::OnThresholdEdited()
 {
     if (m_showing)
         return;
-    StoreThreshold(m_current);
+    StoreThreshold(m_current, false);
     FillAlarmLists();
 }
 
@@ -309,16 +330,31 @@ void CDialog_Alarms::RemoveFromList(int list)
     FillAlarmLists();
 }
 
+std::optional<int> CDialog_Alarms::ReadDuration()
+{
+    auto* spin = Item<ui::SpinButton>(2013);
+    const int before = m_settings ? m_settings->Duration : (spin ? spin->GetPos() : 0);
+    const std::optional<double> typed =
+        ui::ReadNumberField(*this, 2012, ui::NumberKind::Integer, ui::FormatQ("%d", before));
+    if (!typed)
+        return std::nullopt;
+    return ClampAlarmDuration(static_cast<int>(*typed));
+}
+
 void CDialog_Alarms::OnDurationKillFocus()
 {
-    const int v = ClampAlarmDuration(GetDlgItemInt(2012));
-    SetDlgItemText(2012, ui::FormatQ("%d", v));
+    const std::optional<int> v = ReadDuration();
+    if (!v)
+        return;
+    SetDlgItemText(2012, ui::FormatQ("%d", *v));
     if (auto* spin = Item<ui::SpinButton>(2013))
-        spin->SetPos(v);
+        spin->SetPos(*v);
 }
 
 void CDialog_Alarms::OnOK()
 {
+    if (!StoreThreshold(m_current))
+        return;
     if (m_table && m_entryCount >= kAlarmCount)
     {
         AlarmTable table{};
@@ -340,10 +376,12 @@ void CDialog_Alarms::OnOK()
     }
     if (m_caps.duration && m_settings)
     {
-        const int v = ClampAlarmDuration(GetDlgItemInt(2012));
-        if (v != m_settings->Duration)
+        const std::optional<int> v = ReadDuration();
+        if (!v)
+            return;
+        if (*v != m_settings->Duration)
             m_settings->Changed = 1;
-        m_settings->Duration = v;
+        m_settings->Duration = *v;
         const int checked = IsDlgButtonChecked(2015) ? 1 : 0;
         if (checked != (m_settings->DoNotApplyToPlots != 0 ? 1 : 0))
         {

@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <array>
+#include <optional>
 #include <vector>
 
 class CFEdit;
@@ -46,7 +47,10 @@ public:
 
     void FillAlarmLists();
     void ShowAlarm(int index);
-    void StoreThreshold(int index);
+    // Takes the edit's threshold into the alarm. Text that is no number of the alarm's kind is
+    // passed over while typing (refuse false); otherwise it is refused with a message and the
+    // alarm gets back the value it had when it was shown or last taken; false then.
+    bool StoreThreshold(int index, bool refuse = true);
     void FormatThreshold(int index, QString& text) const;
 
     int CurrentEntry() const { return m_current; }
@@ -74,6 +78,8 @@ protected:
 private:
     static int ListId(int list) { return 2005 + list; }
     bool ValidIndex(int index) const { return m_table && index >= 0 && index < m_entryCount; }
+    // The duration edit's seconds clamped to their range; none when refused.
+    std::optional<int> ReadDuration();
     void MoveSuppressed(int toList);
     void RemoveFromList(int list);
 
@@ -85,6 +91,8 @@ private:
     bool m_showing = false;
     // What ShowAlarm put into the threshold edit: an edit still showing it holds no new value.
     QString m_shownText;
+    // The alarm as it was shown or last taken whole: what a refused threshold returns to.
+    AlarmEntry m_taken{};
     AlarmCapabilities m_caps;
     std::array<std::vector<int>, 3> m_index;
     CFEdit* m_edit = nullptr;

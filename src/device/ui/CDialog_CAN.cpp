@@ -9,6 +9,7 @@
 #include "res/StringTable.h"
 #include "res/dialogs/DeviceDialogTemplates.h"
 #include "ui/MessageBox.h"
+#include "ui/NumberField.h"
 
 #include <QComboBox>
 #include <algorithm>
@@ -101,12 +102,15 @@ void CDialog_CAN::OnOK()
         ui::MessageBoxId(res::StringId(2708), ui::MsgIcon::Error, ui::MsgButtons::Ok, this);
         return;
     }
-    const int rate = GetDlgItemInt(1937);
-    if (rate < kCanRateMinimum || rate > kCanRateMaximum)
+    const std::optional<double> typedRate =
+        ui::ParseNumberText(GetDlgItemText(1937), ui::NumberKind::Integer,
+                            ui::NumberRange{kCanRateMinimum, kCanRateMaximum});
+    if (!typedRate)
     {
         ui::MessageBoxId(res::StringId(2707), ui::MsgIcon::Error, ui::MsgButtons::Ok, this);
         return;
     }
+    const int rate = static_cast<int>(*typedRate);
     if (!m_Port || m_Port->MakeInitialContact(nullptr) != 1)
     {
         ui::MessageBoxId(res::StringId(2660), ui::MsgIcon::Exclamation, ui::MsgButtons::Ok, this);

@@ -586,13 +586,34 @@ void CDialog_Connect::OnTimer(int id)
 
 int CDialog_Connect::Poll()
 {
-    std::array<SlotDescription, kSlots> descriptions;
-    int described = 0;
-    if (!m_Slots.Poll(m_SlotCount, theConnectPollCollector, descriptions, described))
+    if (!m_Slots.BeginPoll(m_SlotCount, theConnectPollCollector))
         return 0;
-    for (int r = 0; r < described; ++r)
-        ApplyDescription(r, descriptions[static_cast<std::size_t>(r)]);
+    for (int r = 0; r < std::clamp(m_SlotCount, 0, kSlots); ++r)
+        PollSlot(r);
+    UpdateSlotStatus();
     return 1;
+}
+
+void CDialog_Connect::PollSlot(int r)
+{
+    m_Slots.PollSlot(r, theConnectPollCollector);
+}
+
+void CDialog_Connect::UpdateSlotStatus()
+{
+    // Every slot's status, up to the first missing record.
+    for (int r = 0; r < std::clamp(m_SlotCount, 0, kSlots); ++r)
+    {
+        int state = 0, portStatus = 0, bytes = 0, frames = 0;
+        if (!m_Slots.SlotCounts(r, theConnectPollCollector, state, portStatus, bytes, frames))
+            break;
+        DescribeSlot(r, state, portStatus, bytes, frames);
+    }
+}
+
+void CDialog_Connect::DescribeSlot(int r, int state, int portStatus, int bytes, int frames)
+{
+    ApplyDescription(r, m_Slots.DescribeSlot(r, state, portStatus, bytes, frames));
 }
 
 void CDialog_Connect::ApplyDescription(int r, const SlotDescription& d)
@@ -744,15 +765,10 @@ int CDialog_Connect::VerifySlotDevice(int slot, int& type)
         type = w->TypeCode();
         return 1;
     }
-    WordArray types, minimumVersions, maximumVersions;
-    FillAnyDeviceSupportTable(&types, &minimumVersions, &maximumVersions, 1);
-    CDeviceCommandMode mode;
-    if (w->IsCommandDevice())
-        mode.Prepare(w, &types, &minimumVersions, &maximumVersions, 0);
     CVMRAppCore& core = m_core;
-    mode.SetPortOpener([&core](int com, int deviceType, int* status)
-                       { return core.OpenDevicePort(com, deviceType, status, 1, 1); });
-    if (CDeviceCommandMode::ContactDevice(w, nullptr, &mode, 1))
+    if (ContactWithOwnCommandMode(w, nullptr, 1,
+                                  [&core](int com, int deviceType, int* status)
+                                  { return core.OpenDevicePort(com, deviceType, status, 1, 1); }))
         type = w->TypeCode();
     else if (!wasType1 && w->TypeCode() == 1)
     {
@@ -760,25 +776,16 @@ int CDialog_Connect::VerifySlotDevice(int slot, int& type)
                              res::LoadString(2662), res::LoadString(2662));
         type = 1;
     }
-    mode.ForgetSupportTable();
     return 1;
 }
 
 int CDialog_Connect::CheckTypeChange(int oldType, int index, int newType, int apply)
 {
     GetUserInterface().MakeFirstScreenPlots();
-    // The row that shows the device: its place among the live devices of the current log.
+    // The index names both the device of the current log and the row whose type is reset.
     CFileStruct_DeviceRecord* device = CurrentDevice(index);
     if (!device)
         return 0;
-    int row = -1;
-    for (int i = 0, j = 0; i <= index; ++i)
-        if (IsSlotDevice(CurrentDevice(i)))
-        {
-            if (i == index)
-                row = j;
-            ++j;
-        }
     switch (ClassifyTypeChange(oldType, newType))
     {
     case TypeChange::Same:
@@ -791,14 +798,14 @@ int CDialog_Connect::CheckTypeChange(int oldType, int index, int newType, int ap
     case TypeChange::Refused:
         break;
     }
-    if (row >= 0 && row < kSlots)
+    if (CConnectionSlots::ValidSlot(index))
     {
-        SelectSlotType(row, oldType);
-        OnTypeChanged(row);
+        SelectSlotType(index, oldType);
+        OnTypeChanged(index);
     }
-    const int answer = ui::MessageBoxFormat(
-        2773, ui::MsgIcon::Information, ui::MsgButtons::OkCancel, (row >= 0 ? row : index) + 1,
-        GetDeviceShortName(oldType), GetDeviceShortName(newType));
+    const int answer =
+        ui::MessageBoxFormat(2773, ui::MsgIcon::Information, ui::MsgButtons::OkCancel, index + 1,
+                             GetDeviceShortName(oldType), GetDeviceShortName(newType));
     return answer == ui::IDOK ? 1 : 0;
 }
 
@@ -822,7 +829,7 @@ int CDialog_Connect::ApplyToCurrentLog()
         int newType = 0;
         VerifySlotDevice(j, newType);
         if (IsLiveDeviceType(w->TypeCode()) && oldType != newType &&
-            !CheckTypeChange(oldType, i, newType, 0))
+            !CheckTypeChange(oldType, j, newType, 0))
             return 0;
         ++j;
     }

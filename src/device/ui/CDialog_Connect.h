@@ -59,6 +59,11 @@ public:
     void OnSearchDevices();
     void OnDeviceManager();
     int Poll();
+    // One slot's poll, the status of all slots after it, and one slot's status line, log text
+    // and lamp from the counts of the pass.
+    void PollSlot(int r);
+    void UpdateSlotStatus();
+    void DescribeSlot(int r, int state, int portStatus, int bytes, int frames);
     int SearchPorts(const WordArray* ports);
 
     // Handover.

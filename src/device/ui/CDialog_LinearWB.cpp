@@ -9,6 +9,7 @@
 #include "logdata/FileStructHeaders.h"
 #include "res/dialogs/Dialog354_LinearWB.h"
 #include "ui/MessageBox.h"
+#include "ui/NumberField.h"
 #include "ui/TimerIds.h"
 
 #include <QComboBox>
@@ -115,22 +116,41 @@ void CDialog_LinearWB::ReadPoints()
     m_afrShown = AfrShown() ? 1 : 0;
     for (int i = 0; i < kLinearWBPointCount; ++i)
     {
-        float v = static_cast<float>(TextToDouble(GetDlgItemText(kFirstEdit + i).toStdString()));
+        // A point whose text is no number (yet) keeps its value.
+        const std::optional<double> typed =
+            ui::ParseNumberText(GetDlgItemText(kFirstEdit + i), ui::NumberKind::Real);
+        if (!typed)
+            continue;
+        float v = static_cast<float>(*typed);
         if (!m_afrShown)
             v *= kLambdaToAfr;
         m_points[i] = v;
     }
 }
 
+QString CDialog_LinearWB::PointText(int i) const
+{
+    return m_afrShown ? ui::FormatQ("%.1f", m_points[i])
+                      : ui::FormatQ("%.2f", m_points[i] / kLambdaToAfr);
+}
+
+bool CDialog_LinearWB::PointTextsAreNumbers(bool endsOnly)
+{
+    for (int i = 0; i < kLinearWBPointCount; ++i)
+    {
+        if (endsOnly && i != 0 && i != kLinearWBPointCount - 1)
+            continue;
+        if (!ui::ReadNumberField(*this, kFirstEdit + i, ui::NumberKind::Real, PointText(i)))
+            return false;
+    }
+    return true;
+}
+
 void CDialog_LinearWB::ShowPoints()
 {
     m_afrShown = AfrShown() ? 1 : 0;
     for (int i = 0; i < kLinearWBPointCount; ++i)
-    {
-        const QString text = m_afrShown ? ui::FormatQ("%.1f", m_points[i])
-                                        : ui::FormatQ("%.2f", m_points[i] / kLambdaToAfr);
-        SetDlgItemText(kFirstEdit + i, text);
-    }
+        SetDlgItemText(kFirstEdit + i, PointText(i));
 }
 
 void CDialog_LinearWB::UpdateAxisLabels()
@@ -239,6 +259,8 @@ void CDialog_LinearWB::EnableEdits(bool on)
 
 void CDialog_LinearWB::OnUnitChange()
 {
+    // The edits still hold the old unit: a refused one gets its point back in that unit.
+    PointTextsAreNumbers(false);
     ReadPoints();
     if (m_afrShown != m_editUnit)
     {
@@ -254,6 +276,8 @@ void CDialog_LinearWB::OnUnitChange()
 void CDialog_LinearWB::OnCalculate()
 {
     ReadPoints();
+    if (!PointTextsAreNumbers(true))
+        return;
     if (!ValidatePoints(1, 0))
         return;
     const float step = (m_points[5] - m_points[0]) / 5.0f;
@@ -293,6 +317,8 @@ void CDialog_LinearWB::OnOwnSettings()
 void CDialog_LinearWB::OnOK()
 {
     ReadPoints();
+    if (!PointTextsAreNumbers(false))
+        return;
     if (!ValidatePoints(0, 1))
         return;
     const LinearWBOutputTable table = LinearWBTableOfPoints(m_points);

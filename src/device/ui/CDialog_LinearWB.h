@@ -53,6 +53,11 @@ public:
     CAppPreferences* m_prefs = nullptr;
 
     void ReadPoints();
+    // The text of point i in the unit shown.
+    QString PointText(int i) const;
+    // Refuses the first point edit (of the two ends only, or of all) whose text is no number:
+    // a message, and the edit shows its point again; false then.
+    bool PointTextsAreNumbers(bool endsOnly);
     void ShowPoints();
     void UpdateAxisLabels();
     QPoint PointToGraph(const QRect& rect, int i) const;

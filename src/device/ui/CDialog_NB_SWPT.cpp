@@ -5,6 +5,7 @@
 #include "common/ui/CFSpin.h"
 #include "res/StringTable.h"
 #include "res/dialogs/DeviceDialogTemplates.h"
+#include "ui/NumberField.h"
 #include "ui/Strings.h"
 
 #include <QComboBox>
@@ -60,13 +61,17 @@ bool CDialog_NB_SWPT::OnInitDialog()
     return true;
 }
 
-void CDialog_NB_SWPT::OnUnitChange()
+bool CDialog_NB_SWPT::OnUnitChange()
 {
     auto* unit = Item<QComboBox>(1941);
     const int u = unit ? unit->currentIndex() : -1;
     if (u < 0)
-        return;
-    double b = CFSpin::ParseLeadingNumber(GetDlgItemText(1930));
+        return true;
+    // Text that is no number gives way to the value shown before, in the edit's unit.
+    const double kept = m_Spin ? m_Spin->m_Value : m_Min;
+    const std::optional<double> typed =
+        ui::ReadNumberField(*this, 1930, ui::NumberKind::Real, Fixed(kept, m_Unit == 1 ? 2 : 1));
+    double b = typed.value_or(kept);
     if (m_Unit == 1 && u == 0)
         b *= kStoichiometricAfr;
     else if (m_Unit == 0 && u == 1)
@@ -101,6 +106,7 @@ void CDialog_NB_SWPT::OnUnitChange()
         m_Spin->m_Value = static_cast<float>(b);
     }
     SetDlgItemText(1930, Fixed(b, decimals));
+    return typed.has_value();
 }
 
 void CDialog_NB_SWPT::OnStoichiometric()
@@ -117,7 +123,8 @@ void CDialog_NB_SWPT::OnOK()
 {
     // A value typed and confirmed with Enter has not been through the focus loss: it is
     // clamped here the same way, so that the byte never wraps.
-    OnUnitChange();
+    if (!OnUnitChange())
+        return;
     const double v = CFSpin::ParseLeadingNumber(GetDlgItemText(1930));
     auto* unit = Item<QComboBox>(1941);
     const double factor = unit && unit->currentIndex() == 1 ? kStoichiometricAfr : 1.0;

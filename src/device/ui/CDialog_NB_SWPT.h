@@ -26,7 +26,8 @@ public:
     std::int32_t m_Unit = 0;
 
     void OnStoichiometric();
-    void OnUnitChange();
+    // Takes the edit's value into the chosen unit, clamped; false when its text was refused.
+    bool OnUnitChange();
 
 protected:
     bool OnInitDialog() override;

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <cmath>
 
 namespace
 {
@@ -78,9 +79,10 @@ Dialog_Temperature_Sensor::Dialog_Temperature_Sensor(QWidget* parent)
     Map().Command(1953, [this] { m_Gold = IsDlgButtonChecked(1953) ? 1 : 0; });
 }
 
-QImage Dialog_Temperature_Sensor::DrawSensorPicture()
+QImage Dialog_Temperature_Sensor::DrawSensorPicture(int scale)
 {
-    QImage image(400, 260, QImage::Format_RGB888);
+    QImage image(QSize(400, 260) * scale, QImage::Format_RGB888);
+    image.setDevicePixelRatio(scale);
     image.fill(QColor(236, 236, 232));
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
@@ -104,8 +106,11 @@ bool Dialog_Temperature_Sensor::OnInitDialog()
     }
     if (auto* label = Item<QLabel>(3401))
     {
-        // A bitmap static takes the size of its bitmap.
-        label->setPixmap(QPixmap::fromImage(picture));
+        // A bitmap static takes the size of its bitmap; on a screen with more pixels per
+        // unit the drawing has them.
+        const int scale = static_cast<int>(std::ceil(devicePixelRatioF()));
+        label->setPixmap(QPixmap::fromImage(
+            scale > 1 && picture.size() == QSize(400, 260) ? DrawSensorPicture(scale) : picture));
         label->resize(picture.size());
     }
     return true;

@@ -18,8 +18,8 @@ public:
     std::int32_t m_Silver = 0;
     std::int32_t m_Gold = 0;
 
-    // The picture of the two sensors side by side, 400 x 260 pixels.
-    static QImage DrawSensorPicture();
+    // The picture of the two sensors side by side, 400 x 260 units with scale pixels each.
+    static QImage DrawSensorPicture(int scale = 1);
 
 protected:
     bool OnInitDialog() override;

@@ -10,6 +10,7 @@
 #include "res/StringTable.h"
 #include "res/dialogs/VisualsEditorTemplate.h"
 #include "ui/MessageBox.h"
+#include "ui/NumberField.h"
 #include "ui/Shell.h"
 #include "ui/Strings.h"
 
@@ -20,6 +21,7 @@
 #include <QPainter>
 #include <QTimer>
 #include <algorithm>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -158,7 +160,9 @@ bool CDialog_Visuals_Editor::OnInitDialog()
         const QRect field = MapDialogRect(0, 0, 0, kComboFieldHeight);
         combo->resize(combo->width(), field.height());
     }
-    // The display range edits stay white with black text, enabled or not.
+    // The display range edits keep black text, enabled or not, so that a range that cannot be
+    // edited (a gauge's) stays readable; it then has the dialog's background, as a read-only
+    // field has, rather than the white of a field that takes input.
     for (int id : {kIdMinimum, kIdMaximum})
         if (auto* edit = Item<QLineEdit>(id))
         {
@@ -166,7 +170,9 @@ bool CDialog_Visuals_Editor::OnInitDialog()
             for (QPalette::ColorGroup group :
                  {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
             {
-                palette.setColor(group, QPalette::Base, Qt::white);
+                palette.setColor(group, QPalette::Base,
+                                 group == QPalette::Disabled ? palette.color(QPalette::Window)
+                                                             : QColor(Qt::white));
                 palette.setColor(group, QPalette::Text, Qt::black);
             }
             edit->setPalette(palette);
@@ -538,10 +544,23 @@ void CDialog_Visuals_Editor::OnSmoothingChanged()
     CheckDlgButton(kIdSmoothing, true);
 }
 
-void CDialog_Visuals_Editor::ReadRangeEdits()
+bool CDialog_Visuals_Editor::ReadRangeEdits()
 {
-    m_DisplayMin = ReadEditNumber(GetDlgItemText(kIdMinimum).toStdString());
-    m_DisplayMax = ReadEditNumber(GetDlgItemText(kIdMaximum).toStdString());
+    // Each limit must be a number a float holds; a refused one keeps the limit it had.
+    const ui::NumberRange floats{-std::numeric_limits<float>::max(),
+                                 std::numeric_limits<float>::max()};
+    const int negative = std::max(ComboSelection(kIdDecimalsNegative), 0);
+    const int positive = std::max(ComboSelection(kIdDecimalsPositive), 0);
+    for (auto [id, limit] : {std::pair{kIdMinimum, &m_DisplayMin}, {kIdMaximum, &m_DisplayMax}})
+    {
+        const std::optional<double> v =
+            ui::ReadNumberField(*this, id, ui::NumberKind::Real,
+                                Q(FormatRangeValue(*limit, negative, positive)), floats);
+        if (!v)
+            return false;
+        *limit = static_cast<float>(*v);
+    }
+    return true;
 }
 
 void CDialog_Visuals_Editor::OnPositiveDecimalsChanged()
@@ -581,7 +600,9 @@ void CDialog_Visuals_Editor::UpdateSwatch()
 
 int CDialog_Visuals_Editor::ApplyToRecord(CFileStruct_RenderDetailRecord* record)
 {
-    OnPositiveDecimalsChanged();
+    if (!ReadRangeEdits())
+        return 0;
+    FormatRangeEdits(m_DisplayMin, m_DisplayMax);
 
     // A display range that can be typed must have a span: a plot cannot scale to an empty or
     // upside-down range.

@@ -87,7 +87,8 @@ private:
     void ResetMultiplier();
     void UpdateConversionText();
     void FormatRangeEdits(float minimum, float maximum);
-    void ReadRangeEdits();
+    // Reads both display limits; false when one was refused (it keeps its value).
+    bool ReadRangeEdits();
     void TakeSource(const EditorSource& source);
     void UpdateSwatch();
     int ComboSelection(int id) const;

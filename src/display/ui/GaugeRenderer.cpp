@@ -256,7 +256,9 @@ void CGaugeRenderer::RenderFace(QImage* target)
             return;
         }
         // The same image object is kept, so a linked renderer's borrowed pointer stays valid.
-        *ownFace_ = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
+        // It has the pixels of the device the face is drawn on, so that it stays sharp there.
+        *ownFace_ = QImage(QSize(width, height) * pixelRatio_, QImage::Format_ARGB32_Premultiplied);
+        ownFace_->setDevicePixelRatio(pixelRatio_);
         ownFace_->fill(Qt::transparent);
         ownFace_->setDotsPerMeterX(3780); // 96 dpi, so that point sizes give stable pixels
         ownFace_->setDotsPerMeterY(3780);
@@ -403,6 +405,14 @@ void CGaugeRenderer::DrawFace(QPainter& painter, float x, float y)
         return;
     centreX = x;
     centreY = y;
+    // A face cached for another pixel ratio is drawn again for this device.
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    if (ratio != pixelRatio_)
+    {
+        pixelRatio_ = ratio;
+        if (!linked_ && renderState == 0)
+            renderState = 1;
+    }
     if (linked_)
     {
         bool ownerRendered = false;

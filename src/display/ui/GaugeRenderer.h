@@ -152,5 +152,6 @@ private:
 
     CGaugeRenderer* linked_ = nullptr;
     std::unique_ptr<QImage> ownFace_; // the cached face when not linked
+    qreal pixelRatio_ = 1.0;          // pixels per unit of the device the face is drawn on
     QImage* cachedFace_ = nullptr;    // ownFace_, or the linked renderer's face
 };

@@ -14,6 +14,27 @@ inline constexpr std::array<int, 28> kToolbarMainButtons = {
 
 inline constexpr int kToolbarButtonCount = 19; // pictures per strip
 
+// Where a button's tool tip comes from when the button's own command has no menu item: the menu
+// item of the command it stands for (the open dialog, the first device's dialog of a toolbar
+// chooser), or, with no such item, a text of its own.
+struct ToolbarTipSource
+{
+    int button;
+    int menuCommand; // 0: use text
+    const char* text;
+};
+
+inline constexpr std::array<ToolbarTipSource, 8> kToolbarTipSources = {{
+    {2180, 57601, nullptr},
+    {2346, 0, "Aufzeichnung starten"},
+    {2347, 0, "Aufzeichnung stoppen"},
+    {6401, 0, "Markierung setzen"},
+    {2361, 4801, nullptr},
+    {22905, 6501, nullptr},
+    {22903, 5201, nullptr},
+    {22907, 14101, nullptr},
+}};
+
 struct ToolbarStrips
 {
     int pixels;

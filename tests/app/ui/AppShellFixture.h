@@ -1,9 +1,10 @@
 #pragma once
 // The application object started for real in a temporary world: its settings file, its
 // configuration folder and its lock folder live in a temporary folder, the simulated devices on
-// pseudo-terminals; message boxes are recorded, file choosers and the desktop's handler are
-// replaced, and any dialog that opens unasked is cancelled.
+// pseudo-terminals; message boxes are recorded, file choosers, the printer set-up and the
+// desktop's handler are replaced, and any dialog that opens unasked is cancelled.
 #include <QApplication>
+#include <QDir>
 #include <QString>
 #include <QStringList>
 #include <filesystem>
@@ -21,6 +22,7 @@
 #include "app/ui/SettingsStoreQt.h"
 #include "device/RecordingThreads.h"
 #include "logdata/Document.h"
+#include "logdata/FileStructDataHeader.h"
 #include "logdata/FileStructDevice.h"
 #include "logdata/FileStructHeaders.h"
 #include "logdata/LogFileHolder.h"
@@ -30,6 +32,7 @@
 #include "support/TempDir.h"
 #include "ui/Dialog.h"
 #include "ui/MessageBox.h"
+#include "ui/PrinterSetup.h"
 #include "ui/Shell.h"
 
 #include <gtest/gtest.h>
@@ -40,6 +43,21 @@ namespace shell_test
 inline QString Q(const std::string& s)
 {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+// The number of samples the current log holds.
+inline std::uint32_t SampleCount(CVMRAppCore& core)
+{
+    CFileStruct_FileHeader* file = core.currentLog ? core.currentLog->Header() : nullptr;
+    CFileStruct_DataHeader* data = file ? file->DataHeader() : nullptr;
+    return data ? data->SampleCount() : 0;
+}
+
+// Where a test leaves a picture to look at: the folder ui_snapshots beside the test's run.
+inline QString SnapshotPath(const QString& name)
+{
+    QDir().mkpath(QStringLiteral("ui_snapshots"));
+    return QDir(QStringLiteral("ui_snapshots")).absoluteFilePath(name);
 }
 
 // Waits (processing events) until the condition holds; whether it did.
@@ -77,6 +95,12 @@ protected:
             return true;
         };
         m_oldShell = ui::SetShellServices(shell);
+        m_oldPrinterSetup = ui::SetPrinterSetupHandler(
+            [this](QWidget*)
+            {
+                ++m_printerSetups;
+                return false;
+            });
         m_oldDriver = ui::SetModalDriver(
             [this](ui::Dialog& dialog)
             {
@@ -94,6 +118,7 @@ protected:
         StopPortScanner(m_core);
         ui::SetModalDriver(m_oldDriver);
         ui::SetShellServices(m_oldShell);
+        ui::SetPrinterSetupHandler(m_oldPrinterSetup);
     }
 
     // Writes the preferences into the settings file before the start.
@@ -111,10 +136,10 @@ protected:
     }
 
     // A start-up configuration with one device of a type on a COM port, with default screens.
-    void WriteStartupConfig(int type, int com) { WriteStartupConfigOf({{type, com}}); }
+    void WriteStartupConfig(int type, int com) { WriteStartupDevices({{type, com}}); }
 
-    // The same with devices of the given types on the given COM ports, in that order.
-    void WriteStartupConfigOf(const std::vector<std::pair<int, int>>& devices)
+    // The same with one switched-on device per (type, COM port), in this order.
+    void WriteStartupDevices(const std::vector<std::pair<int, int>>& devices)
     {
         CVMRAppCore scratch;
         scratch.settings.prefs.ConfigPath = m_configDir;
@@ -175,6 +200,8 @@ protected:
     std::vector<QString> m_opened;
     std::function<void(ui::Dialog&)> m_driver;
     ui::ShellServices m_oldShell;
+    int m_printerSetups = 0; // printer set-ups shown (the platform's dialog is replaced)
+    ui::PrinterSetupHandler m_oldPrinterSetup;
     ui::ModalDriver m_oldDriver;
 };
 

@@ -26,13 +26,6 @@ using namespace shell_test;
 namespace
 {
 
-std::uint32_t SampleCount(CVMRAppCore& core)
-{
-    CFileStruct_FileHeader* file = core.currentLog ? core.currentLog->Header() : nullptr;
-    CFileStruct_DataHeader* data = file ? file->DataHeader() : nullptr;
-    return data ? data->SampleCount() : 0;
-}
-
 // A web server on 127.0.0.1 that answers every GET with one page and remembers the paths asked.
 class LocalWebServer
 {

@@ -75,7 +75,7 @@ TEST_F(DeviceUnplugTest, PulledMeterEndsTheCommandWithItsMessageAndTheOtherMeter
         ASSERT_TRUE(victim.Attach(kVictimCom));
         ASSERT_TRUE(healthy.Attach(kHealthyCom));
         // The victim is device 0, the healthy meter device 1.
-        WriteStartupConfigOf({{c.victimType, kVictimCom}, {2, kHealthyCom}});
+        WriteStartupDevices({{c.victimType, kVictimCom}, {2, kHealthyCom}});
         ASSERT_EQ(Start(), 1);
         CMainFrame* frame = m_app->GetMainWindow();
         ASSERT_TRUE(frame->OnCommand(2344)); // record

@@ -122,7 +122,7 @@ TEST(CommentDialog, NewCommentStartsWithADateAndTimeStamp)
 {
     CDialog_Comment dlg;
     QString shown, caption;
-    const QString today = QLocale::system().toString(QDate::currentDate(), QLocale::LongFormat);
+    const QString today = QLocale().toString(QDate::currentDate(), QLocale::LongFormat);
     const int result = RunModal(dlg,
                                 [&](ui::Dialog& d)
                                 {
@@ -137,8 +137,8 @@ TEST(CommentDialog, NewCommentStartsWithADateAndTimeStamp)
     ASSERT_EQ(lines.size(), 3) << shown.toStdString();
     // The date of the day (unless the test ran over midnight), the time, an empty last line.
     EXPECT_TRUE(lines[0] == today ||
-                lines[0] == QLocale::system().toString(QDate::currentDate().addDays(-1),
-                                                       QLocale::LongFormat))
+                lines[0] ==
+                    QLocale().toString(QDate::currentDate().addDays(-1), QLocale::LongFormat))
         << lines[0].toStdString();
     EXPECT_FALSE(lines[1].isEmpty());
     EXPECT_TRUE(lines[2].isEmpty());

@@ -29,7 +29,7 @@ protected:
         AppShellTest::SetUp();
         ASSERT_TRUE(m_healthy.Attach(kHealthyCom));
         ASSERT_TRUE(m_hostile.Attach(kHostileCom));
-        WriteStartupConfigOf({{2, kHealthyCom}, {2, kHostileCom}});
+        WriteStartupDevices({{2, kHealthyCom}, {2, kHostileCom}});
         ASSERT_EQ(Start(), 1);
         ASSERT_TRUE(m_app->GetMainWindow()->OnCommand(2344));
         ASSERT_TRUE(WaitFor([&] { return HealthyFrames() > 20; }));

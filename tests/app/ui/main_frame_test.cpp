@@ -157,7 +157,10 @@ TEST(MainFrame, StatusBarHasFivePanesSetByIndex)
         }
         else
         {
-            EXPECT_EQ(pane->width(), widths[i]) << i;
+            // The given width, or wider where the font needs it for the pane's longest text.
+            EXPECT_GE(pane->width(), widths[i]) << i;
+            EXPECT_LE(pane->width(), widths[i] + 40) << i;
+            EXPECT_EQ(pane->minimumWidth(), pane->maximumWidth()) << i;
         }
         EXPECT_TRUE(pane->text().isEmpty()) << i;
     }

@@ -299,3 +299,64 @@ TEST(AlarmsDialog, DurationFocusLossClampsAndOlderDevicesKeepTheirSettings)
 }
 
 } // namespace
+
+TEST(AlarmsDialog, TextThatIsNoNumberIsRefusedAndTheOldValueKept)
+{
+    struct Case
+    {
+        const char* name;
+        int field; // 1930 threshold (EGT, an integer alarm) or 2012 duration
+        const char* typed;
+        bool viaOk; // confirmed with OK, else by leaving the edit
+        unsigned message;
+    };
+    const Case cases[] = {
+        {"threshold with letters, left", 1930, "9x9z9", false, 23391},
+        {"threshold with letters, OK", 1930, "9x9z9", true, 23391},
+        {"threshold not whole for an integer alarm", 1930, "12.5", false, 23391},
+        {"threshold emptied", 1930, "", true, 23391},
+        {"duration with a unit, left", 2012, "12s", false, 23391},
+        {"duration of letters, OK", 2012, "abc", true, 23391},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Fixture f(14);
+        f.table[kAlarmEgt].Single = 0;
+        f.settings.Duration = 7;
+        const AlarmEntry before = f.table[kAlarmEgt];
+        ui::MessageBoxRecorder boxes;
+        QString shownBefore, shownAfter;
+        bool stayedOpen = false;
+        const int result = f.Run(
+            [&](CDialog_Alarms& d)
+            {
+                ASSERT_EQ(d.CurrentEntry(), kAlarmEgt);
+                shownBefore = d.GetDlgItemText(c.field);
+                // Typed key by key: the leading "9" is a number on its own for a moment.
+                const QString typed = QString::fromUtf8(c.typed);
+                d.SetDlgItemText(c.field, QString());
+                for (qsizetype i = 1; i <= typed.size(); ++i)
+                    d.SetDlgItemText(c.field, typed.left(i));
+                if (c.viaOk)
+                    d.SendCommand(ui::IDOK);
+                else if (c.field == 1930)
+                    d.OnThresholdKillFocus();
+                else
+                    d.OnDurationKillFocus();
+                stayedOpen = d.isVisible();
+                shownAfter = d.GetDlgItemText(c.field);
+                d.EndDialog(ui::IDCANCEL);
+            });
+        EXPECT_EQ(result, ui::IDCANCEL);
+        ASSERT_EQ(boxes.Shown().size(), 1u);
+        EXPECT_EQ(boxes.Shown()[0].stringId, c.message);
+        EXPECT_TRUE(boxes.Shown()[0].text.contains(QString::fromUtf8(c.typed)));
+        EXPECT_TRUE(stayedOpen);
+        EXPECT_EQ(shownAfter, shownBefore);
+        EXPECT_EQ(f.table[kAlarmEgt].IntThreshold, before.IntThreshold);
+        EXPECT_EQ(f.table[kAlarmEgt].Changed, 0);
+        EXPECT_EQ(f.settings.Duration, 7);
+        EXPECT_EQ(f.settings.Changed, 0);
+    }
+}

@@ -194,6 +194,8 @@ TEST(CanDialog, RejectsIdentifiersAndRatesOutOfRangeAndWritesValidOnes)
           {false, "", "10", 2708},
           {false, "07FF", "0", 2707},
           {false, "07FF", "251", 2707},
+          {false, "07FF", "12x", 2707},
+          {false, "07FF", " ", 2707},
           {false, "07FF", "250", 0}},
          ui::IDOK,
          {0, 0x07, 0xFF, 1, 250}},

@@ -314,6 +314,51 @@ TEST_F(ConnectDialogTest, TypeChangesAreCheckedAndApplied)
     EXPECT_EQ(meter->TypeCode(), 4);
 }
 
+TEST_F(ConnectDialogTest, RefusedTypeChangeOnOkNamesTheDeviceByItsIndexAndResetsThatRow)
+{
+    // The first device of the log takes no part (state -1): the meter is device 2 of the list
+    // but shows in row 1. Its device reports a model whose type has no live signals, which the
+    // write-back refuses.
+    Add(2, -1, 244);
+    sim::DeviceModel model;
+    model.deviceType = 2;
+    model.modelCode = 4;
+    sim::DeviceSimulator device(model);
+    ASSERT_TRUE(device.Attach(245));
+    CFileStruct_DeviceRecord* meter = Add(2, 1, 245);
+    m_core.settings.prefs.InitialNDevs = 2;
+    CDialog_Connect dlg(nullptr, &m_core);
+    ui::MessageBoxRecorder boxes;
+    boxes.Answer(ui::IDOK);
+    int row0 = -1, row1 = -1;
+    const int result = Run(dlg,
+                           [&](CDialog_Connect& d)
+                           {
+                               // Row 1 on type 3, row 2 on type 11: each shows its own choice.
+                               d.Item<QComboBox>(1051)->setCurrentIndex(2);
+                               d.OnTypeChanged(0);
+                               d.Item<QComboBox>(1052)->setCurrentIndex(3);
+                               d.OnTypeChanged(1);
+                               d.SendCommand(1);
+                               row0 = d.Item<QComboBox>(1051)->currentIndex();
+                               row1 = d.Item<QComboBox>(1052)->currentIndex();
+                           });
+    EXPECT_EQ(result, ui::IDOK);
+    std::vector<ui::MessageRequest> refusals;
+    for (const ui::MessageRequest& r : boxes.Shown())
+        if (r.stringId == 2773u)
+            refusals.push_back(r);
+    ASSERT_EQ(refusals.size(), 1u);
+    // The number is the device's index in the log + 1, and the combo of that index goes back
+    // to the old type (entry 1, type 2); row 1 keeps the user's choice.
+    EXPECT_TRUE(refusals[0].text.startsWith(
+        QString::fromUtf8("Die Daten für das Gerät wurden bereits gesammelt 2 als")))
+        << refusals[0].text.toStdString();
+    EXPECT_EQ(row0, 2) << refusals[0].text.toStdString();
+    EXPECT_EQ(row1, 1);
+    EXPECT_EQ(meter->State(), 1);
+}
+
 TEST_F(ConnectDialogTest, OkTurnsASimpleDeviceIntoAMeterWithItsSignals)
 {
     CFileStruct_DeviceRecord* simple = Add(3, 1, 218);

@@ -380,3 +380,52 @@ TEST(LinearWBDialog, GraphFollowsTheEditsOnItsTimer)
 }
 
 } // namespace
+
+TEST(LinearWBDialog, PointsThatAreNoNumberAreRefusedAndKeepTheirValue)
+{
+    struct Case
+    {
+        const char* name;
+        int edit;
+        const char* typed;
+        int command; // ui::IDOK or the calculation button 1942
+    };
+    const Case cases[] = {
+        {"letters in a middle point, OK", 2, "1x4", ui::IDOK},
+        {"an emptied end point, calculation", 5, "", 1942},
+        {"a decimal comma in the first point, OK", 0, "9,5", ui::IDOK},
+    };
+    int com = 44;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Rig rig(com++);
+        ASSERT_TRUE(rig.Start());
+        rig.SetDevice(LinearWBTableOfPoints(kOwnPoints), true);
+        ui::MessageBoxRecorder boxes;
+        QString before, after;
+        float pointBefore = 0, pointAfter = 0;
+        bool stayedOpen = false;
+        const int result = rig.Run(
+            [&](CDialog_LinearWB& d)
+            {
+                before = EditText(d, c.edit);
+                pointBefore = d.Points()[static_cast<std::size_t>(c.edit)];
+                d.SetDlgItemText(CDialog_LinearWB::kFirstEdit + c.edit, QString::fromUtf8(c.typed));
+                // The graph's timer reads the edits meanwhile.
+                d.DrawGraph();
+                d.SendCommand(c.command);
+                stayedOpen = d.isVisible();
+                after = EditText(d, c.edit);
+                pointAfter = d.Points()[static_cast<std::size_t>(c.edit)];
+                d.EndDialog(ui::IDCANCEL);
+            });
+        EXPECT_EQ(result, ui::IDCANCEL);
+        EXPECT_TRUE(stayedOpen);
+        ASSERT_EQ(boxes.Shown().size(), 1u);
+        EXPECT_EQ(boxes.Shown()[0].stringId, 23390u);
+        EXPECT_EQ(after, before);
+        EXPECT_FLOAT_EQ(pointAfter, pointBefore);
+        EXPECT_EQ(rig.device.WithState([](sim::DeviceState& s) { return s.configWrites; }), 0);
+    }
+}

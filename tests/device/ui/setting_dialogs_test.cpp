@@ -255,6 +255,7 @@ TEST(NbSwitchPointDialog, OpensInAfrSwitchesUnitsAndStoresTenths)
         std::vector<Step> steps;
         int result;
         int stored;
+        int refusals = 0; // texts that were no number, each told in a message box
     };
     const Case cases[] = {
         {"14.7 AFR and back through lambda",
@@ -291,12 +292,34 @@ TEST(NbSwitchPointDialog, OpensInAfrSwitchesUnitsAndStoresTenths)
          {{Step::Unit, "1", "1.00"}, {Step::Type, "0.9", "0.9"}, {Step::Unit, "0", "13.2"}},
          ui::IDOK,
          132},
+        {"letters typed and left: the old value stays",
+         147,
+         "14.7",
+         {{Step::Type, "9x9z9", "9x9z9"}, {Step::Leave, "", "14.7"}},
+         ui::IDOK,
+         147,
+         1},
+        {"letters and a unit change: the old value in the new unit",
+         147,
+         "14.7",
+         {{Step::Unit, "1", "1.00"}, {Step::Type, "abc", "abc"}, {Step::Unit, "0", "14.7"}},
+         ui::IDOK,
+         147,
+         1},
+        {"letters confirmed with Enter: refused, the dialog stays",
+         120,
+         "12.0",
+         {{Step::Type, "1x5", "1x5"}},
+         ui::IDCANCEL,
+         120,
+         1},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         QString opened;
         std::vector<QString> shown;
+        ui::MessageBoxRecorder boxes;
         ScopedDriver driver(
             [&](ui::Dialog& dlg)
             {
@@ -330,6 +353,8 @@ TEST(NbSwitchPointDialog, OpensInAfrSwitchesUnitsAndStoresTenths)
         for (std::size_t i = 0; i < shown.size(); ++i)
             EXPECT_EQ(shown[i], QString::fromUtf8(c.steps[i].shownAfter)) << i;
         EXPECT_EQ(dlg.m_SwitchPoint, c.stored);
+        EXPECT_EQ(ShownIds(boxes),
+                  std::vector<unsigned>(static_cast<std::size_t>(c.refusals), 23390u));
     }
 }
 

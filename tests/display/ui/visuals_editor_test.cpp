@@ -364,7 +364,7 @@ TEST(VisualsEditor, ValidationMessages)
         {"multiplier that is no number", "abc", "0", "5", ui::IDNO, 2791, false},
         {"empty display range", "2", "5", "5", ui::IDOK, 0, false},
         {"display range upside down", "2", "5", "1", ui::IDOK, 0, false},
-        {"display range not finite", "2", "nan", "inf", ui::IDOK, 0, false},
+        {"display range not finite: no number, refused", "2", "nan", "inf", ui::IDOK, 23390, false},
     };
     for (const Case& c : cases)
     {

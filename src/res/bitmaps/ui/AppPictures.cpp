@@ -92,6 +92,14 @@ void Dial(QPainter& p, const QPointF& c, double r, double needleDeg)
     p.drawEllipse(c, r * 0.08, r * 0.08);
 }
 
+// A picture of size units with scale pixels per unit, drawn on in units.
+QImage Canvas(const QSize& size, int scale)
+{
+    QImage img(size * scale, QImage::Format_RGB32);
+    img.setDevicePixelRatio(scale);
+    return img;
+}
+
 void Name(QPainter& p, const QRect& r, int pixels, Qt::Alignment align)
 {
     p.setPen(kWhite);
@@ -99,12 +107,12 @@ void Name(QPainter& p, const QRect& r, int pixels, Qt::Alignment align)
     p.drawText(r, align, QStringLiteral("VELMARIST"));
 }
 
-QImage DrawSplash()
+QImage DrawSplash(int scale)
 {
-    QImage img(480, 300, QImage::Format_RGB32);
+    const QRect all(0, 0, 480, 300);
+    QImage img = Canvas(all.size(), scale);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRect all = img.rect();
     Background(p, all);
     Trace(p, QRectF(24, 170, 432, 90));
     Dial(p, QPointF(392, 92), 58, 70);
@@ -122,12 +130,13 @@ QImage DrawSplash()
     return img;
 }
 
-QImage DrawAboutBanner()
+QImage DrawAboutBanner(int scale)
 {
-    QImage img(536, 96, QImage::Format_RGB32);
+    const QRect all(0, 0, 536, 96);
+    QImage img = Canvas(all.size(), scale);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
-    Background(p, img.rect());
+    Background(p, all);
     Trace(p, QRectF(280, 14, 170, 68));
     Dial(p, QPointF(494, 48), 32, 60);
     Name(p, QRect(18, 12, 240, 40), 30, Qt::AlignLeft | Qt::AlignVCenter);
@@ -139,13 +148,14 @@ QImage DrawAboutBanner()
 }
 
 // A sketch of the main window with the keys that work in it.
-QImage DrawQuickHelp()
+QImage DrawQuickHelp(int scale)
 {
-    QImage img(800, 676, QImage::Format_RGB32);
+    const QSize size(800, 676);
+    QImage img = Canvas(size, scale);
+    img.fill(QColor(248, 248, 244));
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
-    img.fill(QColor(248, 248, 244));
-    const QRect banner(0, 0, img.width(), 64);
+    const QRect banner(0, 0, size.width(), 64);
     Background(p, banner);
     Name(p, QRect(24, 8, 300, 48), 32, Qt::AlignLeft | Qt::AlignVCenter);
     const int nameWidth =
@@ -219,16 +229,36 @@ QImage DrawQuickHelp()
 
 } // namespace
 
-QImage DrawAppPicture(int id)
+QImage DrawAppIcon(int pixels)
 {
+    QImage img(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    // Drawn on a grid of 64 x 64 and scaled, pens included.
+    p.scale(pixels / 64.0, pixels / 64.0);
+    QLinearGradient g(QPointF(0, 0), QPointF(64, 64));
+    g.setColorAt(0.0, kDeep);
+    g.setColorAt(1.0, kNight);
+    p.setPen(Qt::NoPen);
+    p.setBrush(g);
+    p.drawRoundedRect(QRectF(2, 2, 60, 60), 12, 12);
+    Dial(p, QPointF(32, 34), 24, 60);
+    return img;
+}
+
+QImage DrawAppPicture(int id, int scale)
+{
+    if (scale < 1)
+        return QImage();
     switch (id)
     {
     case kBitmapSplash:
-        return DrawSplash();
+        return DrawSplash(scale);
     case kBitmapAbout:
-        return DrawAboutBanner();
+        return DrawAboutBanner(scale);
     case kBitmapQuickHelp:
-        return DrawQuickHelp();
+        return DrawQuickHelp(scale);
     default:
         return QImage();
     }

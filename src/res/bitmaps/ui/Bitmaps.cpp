@@ -2,8 +2,11 @@
 
 #include "res/bitmaps/ToolbarButtons.h"
 
+#include <QWidget>
+#include <cmath>
 #include <map>
 #include <mutex>
+#include <set>
 
 namespace res
 {
@@ -16,24 +19,35 @@ std::map<int, QImage>& Registered()
     return images;
 }
 
+// The ids whose bitmap a tool or test put in place of the program's own drawing.
+std::set<int>& Replaced()
+{
+    static std::set<int> ids;
+    return ids;
+}
+
 std::mutex& Lock()
 {
     static std::mutex m;
     return m;
 }
 
-QImage Draw(int id)
+// The toolbar strip of an id drawn with scale pixels per pixel; null for another id.
+QImage DrawStrip(int id, int scale)
 {
     for (const ToolbarStrips& s : kToolbarStrips)
     {
-        if (id == s.normal)
-            return DrawToolbarStrip(s.pixels, s.width, 0);
-        if (id == s.hot)
-            return DrawToolbarStrip(s.pixels, s.width, 1);
-        if (id == s.disabled)
-            return DrawToolbarStrip(s.pixels, s.width, 2);
+        const int variant = id == s.normal ? 0 : id == s.hot ? 1 : id == s.disabled ? 2 : -1;
+        if (variant >= 0)
+            return DrawToolbarStrip(s.pixels * scale, s.width * scale, variant);
     }
-    return DrawAppPicture(id);
+    return QImage();
+}
+
+QImage Draw(int id)
+{
+    QImage strip = DrawStrip(id, 1);
+    return strip.isNull() ? DrawAppPicture(id) : strip;
 }
 } // namespace
 
@@ -106,12 +120,32 @@ void RegisterBitmap(int id, const QImage& image)
 {
     std::lock_guard<std::mutex> guard(Lock());
     Registered()[id] = image;
+    Replaced().insert(id);
+}
+
+QImage DrawBitmapAtScale(int id, int scale)
+{
+    {
+        std::lock_guard<std::mutex> guard(Lock());
+        if (scale <= 1 || Replaced().count(id) != 0)
+            return QImage();
+    }
+    QImage strip = DrawStrip(id, scale);
+    return strip.isNull() ? DrawAppPicture(id, scale) : strip;
+}
+
+QPixmap BitmapPixmap(int id, const QWidget* widget)
+{
+    const int scale = widget ? static_cast<int>(std::ceil(widget->devicePixelRatioF())) : 1;
+    const QImage sharp = DrawBitmapAtScale(id, scale);
+    return QPixmap::fromImage(sharp.isNull() ? LoadBitmapImage(id) : sharp);
 }
 
 void UnregisterBitmap(int id)
 {
     std::lock_guard<std::mutex> guard(Lock());
     Registered().erase(id);
+    Replaced().erase(id);
 }
 
 } // namespace res

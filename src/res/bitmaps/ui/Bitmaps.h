@@ -3,8 +3,11 @@
 // in ToolbarArt.cpp and AppPictures.cpp when first asked for, and kept as 24-bit device-independent
 // bitmaps: rows bottom-up, each pixel blue, green, red, rows padded to four bytes.
 #include <QImage>
+#include <QPixmap>
 #include <cstdint>
 #include <vector>
+
+class QWidget;
 
 namespace res
 {
@@ -30,6 +33,14 @@ QImage LoadBitmapImage(int id);
 void RegisterBitmap(int id, const QImage& image);
 void UnregisterBitmap(int id);
 
+// The program's own drawing of a bitmap with scale pixels for each of its pixels, for screens
+// with more pixels per unit; a null image for a scale of 1 or less, for an id that has no such
+// drawing (the toolbar strips and the pictures below have) and for one a tool or test replaced.
+QImage DrawBitmapAtScale(int id, int scale);
+// The picture of a bitmap id for a widget: with the screen's pixels where the program draws it
+// itself, else the bitmap as it is; a null pixmap for an unknown id.
+QPixmap BitmapPixmap(int id, const QWidget* widget);
+
 // The colour that the toolbar pictures use for their transparent background.
 inline constexpr QRgb kToolbarMaskColour = 0xFFFF00FF;
 
@@ -41,7 +52,9 @@ QImage DrawToolbarStrip(int pixels, int width, int variant);
 inline constexpr int kBitmapSplash = 322;
 inline constexpr int kBitmapAbout = 325;
 inline constexpr int kBitmapQuickHelp = 326;
-// One of the pictures above; a null image for another id.
-QImage DrawAppPicture(int id);
+// One of the pictures above, with scale pixels per pixel; a null image for another id.
+QImage DrawAppPicture(int id, int scale = 1);
+// The program's icon, pixels x pixels with a transparent background.
+QImage DrawAppIcon(int pixels);
 
 } // namespace res
