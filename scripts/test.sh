@@ -4,7 +4,7 @@
 #   2. the Qt-free core with AddressSanitizer and UndefinedBehaviorSanitizer, its tests;
 #   3. the Qt-free core with ThreadSanitizer, its tests;
 #   4. the fuzz targets with clang's libFuzzer, each for a bounded time.
-# VMR_FUZZ_SECONDS sets the time per fuzz target (default 60).
+# VMR_FUZZ_SECONDS sets the time per fuzz target (default 70: about 7 minutes for six targets).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
@@ -38,8 +38,8 @@ for t in $targets; do
     corpus=tests/fuzz/corpus/${t#fuzz_}
     work=$(mktemp -d)
     mkdir -p "$corpus"
-    echo "fuzzing $t for ${VMR_FUZZ_SECONDS:-60} s"
-    ./build/fuzz/tests/"$t" -max_total_time="${VMR_FUZZ_SECONDS:-60}" -rss_limit_mb=2048 \
+    echo "fuzzing $t for ${VMR_FUZZ_SECONDS:-70} s"
+    ./build/fuzz/tests/"$t" -max_total_time="${VMR_FUZZ_SECONDS:-70}" -rss_limit_mb=2048 \
         -timeout=10 -print_final_stats=1 "$work" "$corpus"
     rm -rf "$work"
 done

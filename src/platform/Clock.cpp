@@ -9,6 +9,7 @@ namespace platform
 namespace
 {
 std::atomic<TickSource> g_tickSource{nullptr};
+std::atomic<SleepHook> g_sleepHook{nullptr};
 
 std::uint32_t SteadyTicks()
 {
@@ -27,12 +28,22 @@ std::uint32_t TickCount()
 
 void SleepMs(std::uint32_t ms)
 {
+    if (SleepHook hook = g_sleepHook.load(std::memory_order_acquire))
+    {
+        hook(ms);
+        return;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
 void SetTickSourceForTests(TickSource source)
 {
     g_tickSource.store(source, std::memory_order_release);
+}
+
+void SetSleepHookForTests(SleepHook hook)
+{
+    g_sleepHook.store(hook, std::memory_order_release);
 }
 
 } // namespace platform

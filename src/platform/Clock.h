@@ -21,4 +21,9 @@ void SleepMs(std::uint32_t ms);
 using TickSource = std::uint32_t (*)();
 void SetTickSourceForTests(TickSource source);
 
+// Replaces sleeping (tests and fuzzing, where a pause stands for the time a device takes to
+// answer); nullptr restores real sleeping.
+using SleepHook = void (*)(std::uint32_t ms);
+void SetSleepHookForTests(SleepHook hook);
+
 } // namespace platform

@@ -1,5 +1,7 @@
 #include "platform/File.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -27,6 +29,45 @@ std::string BaseNameOf(const std::string& path)
 {
     const auto slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Follows the symbolic links that `path` itself names (not its folders) to the file they end at,
+// so that a replacement lands there and the link stays a link. A loop gives up as the system does.
+std::string ResolveLinks(const std::string& path)
+{
+    std::string resolved = path;
+    for (int hop = 0; hop < 40; ++hop)
+    {
+        struct stat st
+        {
+        };
+        if (::lstat(resolved.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return resolved;
+        std::vector<char> target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 2);
+        const ssize_t n = ::readlink(resolved.c_str(), target.data(), target.size() - 1);
+        if (n <= 0 || static_cast<std::size_t>(n) >= target.size() - 1)
+            return resolved;
+        std::string next(target.data(), static_cast<std::size_t>(n));
+        if (next.front() != '/')
+            next = FolderOf(resolved) + "/" + next;
+        resolved = std::move(next);
+    }
+    return resolved;
+}
+
+std::atomic<std::int64_t> g_writeBudget{-1};
+
+// Takes up to `count` bytes from the test budget; fewer when it runs out.
+std::size_t TakeWriteBudget(std::size_t count)
+{
+    std::int64_t left = g_writeBudget.load();
+    while (left >= 0)
+    {
+        const std::int64_t take = std::min<std::int64_t>(left, static_cast<std::int64_t>(count));
+        if (g_writeBudget.compare_exchange_weak(left, left - take))
+            return static_cast<std::size_t>(take);
+    }
+    return count;
 }
 
 void SyncFolder(const std::string& folder)
@@ -67,7 +108,8 @@ bool File::Open(const std::string& path, unsigned flags)
     if ((flags & kModeReplaceSafely) && access != kModeRead)
     {
         // The target stays untouched until Commit(); the temporary inherits its permissions.
-        std::string pattern = FolderOf(path) + "/." + BaseNameOf(path) + ".XXXXXX";
+        const std::string target = ResolveLinks(path);
+        std::string pattern = FolderOf(target) + "/." + BaseNameOf(target) + ".XXXXXX";
         std::vector<char> buf(pattern.begin(), pattern.end());
         buf.push_back('\0');
         const int fd = ::mkostemp(buf.data(), O_CLOEXEC);
@@ -79,7 +121,7 @@ bool File::Open(const std::string& path, unsigned flags)
         struct stat st
         {
         };
-        if (::stat(path.c_str(), &st) == 0)
+        if (::stat(target.c_str(), &st) == 0)
             ::fchmod(fd, st.st_mode & 07777);
         else
         {
@@ -89,7 +131,7 @@ bool File::Open(const std::string& path, unsigned flags)
         }
         m_fd = fd;
         m_tempPath = buf.data();
-        m_path = path;
+        m_path = target;
         m_length = 0;
         m_position = 0;
         return true;
@@ -220,7 +262,10 @@ bool File::Write(const void* source, std::size_t count)
     std::size_t done = 0;
     while (done < count)
     {
-        const ssize_t r = ::write(m_fd, in + done, count - done);
+        const std::size_t allowed = TakeWriteBudget(count - done);
+        const ssize_t r = allowed ? ::write(m_fd, in + done, allowed) : -1;
+        if (!allowed)
+            errno = ENOSPC;
         if (r < 0)
         {
             if (errno == EINTR)
@@ -276,6 +321,11 @@ bool File::Commit()
     m_length = 0;
     m_position = 0;
     return ok;
+}
+
+void File::SetWriteBudgetForTests(std::int64_t bytes)
+{
+    g_writeBudget.store(bytes < 0 ? -1 : bytes);
 }
 
 void File::Close()

@@ -5,7 +5,8 @@
 //
 // Saving safely: with kModeReplaceSafely the named file is not touched while writing; the bytes
 // go to a temporary file in the same folder, and Commit() moves it into place only after every
-// byte was written and flushed. Closing without a commit leaves the old file as it was.
+// byte was written and flushed. Closing without a commit leaves the old file as it was. A target
+// that is a symbolic link is resolved first: the file it points to is replaced, the link stays.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -75,6 +76,10 @@ public:
     Error LastError() const { return m_error; }
     // Whether a write has failed since the file was opened.
     bool WriteFailed() const { return m_writeFailed; }
+
+    // For tests of a full disk: the bytes that all files together may still write before every
+    // further write fails with "no space left" (-1, the default: no limit).
+    static void SetWriteBudgetForTests(std::int64_t bytes);
 
 private:
     int m_fd = -1;

@@ -330,6 +330,20 @@ TEST_F(ExportTest, ReplacingAnExportKeepsTheOldFileWhenTheNewOneCannotBeWritten)
     EXPECT_EQ(ReadFile(dir.File("data.csv")), kRowsTimeOfDay);
 }
 
+TEST_F(ExportTest, ReplacingAnExportThroughASymbolicLinkWritesItsTargetAndKeepsTheLink)
+{
+    std::filesystem::create_directory(dir.File("real"));
+    std::filesystem::create_directory(dir.File("links"));
+    WriteFile(dir.File("real/data.csv"), "old export\r\n");
+    ASSERT_EQ(::symlink("../real/data.csv", dir.File("links/data.csv").c_str()), 0);
+    ASSERT_EQ(ExportToFile(source, dir.File("links/data.csv"), 0, 3,
+                           Settings(0, 0, kExportTimeOfDay, 1, 1)),
+              kExportWritten);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.File("links/data.csv")));
+    EXPECT_EQ(ReadFile(dir.File("real/data.csv")), kRowsTimeOfDay);
+    EXPECT_EQ(FolderEntries(dir.File("real")), std::vector<std::string>{"data.csv"});
+}
+
 class ProgressRecorder : public IUserInterface
 {
 public:

@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -628,6 +629,39 @@ TEST_F(DocumentTest, FailedSaveKeepsTheOldFile)
         for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(folder))
             ++files;
         EXPECT_EQ(files, 1) << c.name;
+    }
+}
+
+TEST_F(DocumentTest, SavingThroughASymbolicLinkReplacesItsTargetAndKeepsTheLink)
+{
+    const std::string source = WriteFixtureLog("drive.vmr");
+    CVMRDoc doc(&app);
+    ASSERT_EQ(doc.OnOpenDocument(source), 1);
+    // The log and the configuration, each saved through a link into another folder.
+    const std::vector<std::pair<const char*, std::function<int(const std::string&)>>> saves = {
+        {"log", [&](const std::string& path) { return doc.DoSave(path); }},
+        {"configuration",
+         [&](const std::string& path) { return SaveConfigFile(app, path, app.currentLog); }},
+    };
+    for (const auto& [name, save] : saves)
+    {
+        SCOPED_TRACE(name);
+        const std::string real = dir.File(std::string("real_") + name);
+        const std::string links = dir.File(std::string("links_") + name);
+        std::filesystem::create_directories(real);
+        std::filesystem::create_directories(links);
+        WriteAll(real + "/target.vmr", Bytes{'o', 'l', 'd'});
+        const std::string link = links + "/link.vmr";
+        const std::string relative = "../real_" + std::string(name) + "/target.vmr";
+        ASSERT_EQ(::symlink(relative.c_str(), link.c_str()), 0);
+        ASSERT_EQ(save(link), 1);
+        EXPECT_TRUE(std::filesystem::is_symlink(link));
+        CFileStruct_FileHeader reread;
+        ASSERT_EQ(ReadLogFile(reread, real + "/target.vmr"), 1);
+        EXPECT_EQ(reread.DeviceTemplateHeader()->DeviceCount(), 2u);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(real),
+                                std::filesystem::directory_iterator()),
+                  1);
     }
 }
 

@@ -27,3 +27,18 @@ TEST(Clock, TickSourceCanBeReplacedAndRestored)
     platform::SleepMs(5);
     EXPECT_GE(platform::TicksSince(a, platform::TickCount()), 4u);
 }
+
+TEST(Clock, SleepingCanBeReplacedAndRestored)
+{
+    static std::uint32_t slept = 0;
+    platform::SetSleepHookForTests([](std::uint32_t ms) { slept += ms; });
+    const std::uint32_t a = platform::TickCount();
+    platform::SleepMs(5000);
+    platform::SleepMs(7);
+    EXPECT_EQ(slept, 5007u);
+    EXPECT_LT(platform::TicksSince(a, platform::TickCount()), 1000u);
+    platform::SetSleepHookForTests(nullptr);
+    platform::SleepMs(5);
+    EXPECT_EQ(slept, 5007u);
+    EXPECT_GE(platform::TicksSince(a, platform::TickCount()), 4u);
+}

@@ -582,6 +582,9 @@ void DeviceSimulator::QueueReplyLocked(std::vector<std::uint8_t> reply, std::int
 {
     if (reply.empty() || m_state.mute)
         return;
+    if (m_state.noiseReplies)
+        for (std::uint8_t& b : reply)
+            b = static_cast<std::uint8_t>(m_noise());
     std::size_t splitAt = m_state.splitReplies && reply.size() >= 2 ? reply.size() / 2 : 0;
     bool first = true;
     for (std::size_t pos = 0; pos < reply.size();)
@@ -616,6 +619,9 @@ void DeviceSimulator::QueueFrameLocked(std::int64_t nowUs)
         m_queue.push_back(std::move(g));
     }
     std::vector<std::uint8_t> frame = EncodeFrame(s.values, s.model.frameLength);
+    if (s.noiseStream)
+        for (std::uint8_t& b : frame)
+            b = static_cast<std::uint8_t>(m_noise());
     if (s.corruptFrames > 0)
     {
         --s.corruptFrames;
@@ -828,6 +834,21 @@ void DeviceSimulator::Run()
         {
             std::uint8_t buf[1024];
             const ssize_t n = ::read(m_master, buf, sizeof buf);
+            if (n > 0 && m_state.unplugAfterBytes >= 0 && n >= m_state.unplugAfterBytes)
+            {
+                // Pulled in the middle of what the logger sends: the rest never arrives.
+                const auto kept = static_cast<std::size_t>(m_state.unplugAfterBytes);
+                if (m_state.received.size() < kReceivedCap)
+                    m_state.received.insert(m_state.received.end(), buf, buf + kept);
+                m_state.unplugAfterBytes = -1;
+                m_input.clear();
+                ClosePtyLocked();
+                ::unlink(m_linkPath.c_str());
+                m_changed.notify_all();
+                continue;
+            }
+            if (n > 0 && m_state.unplugAfterBytes > 0)
+                m_state.unplugAfterBytes -= static_cast<int>(n);
             if (n > 0)
             {
                 m_input.insert(m_input.end(), buf, buf + n);

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -85,6 +86,9 @@ struct DeviceState
     bool pressureSensorMissing = false; // calibration to ambient pressure fails
     bool displayLocked = false;         // the display-unit commands change nothing
     bool registerStoresIgnored = false; // register stores keep the old value
+    int unplugAfterBytes = -1;          // pulled once this many more bytes came from the logger
+    bool noiseStream = false;           // streams random bytes in place of frames
+    bool noiseReplies = false;          // every reply is random bytes of its length
     // Frames are dropped while more than this many bytes wait unread at the logger's side (as
     // a UART drops what nobody reads); a port's driver may hold more.
     int backlogLimit = 1024;
@@ -212,6 +216,7 @@ private:
     std::int64_t m_headDueUs = -1;
     std::int64_t m_wireFreeUs = 0;
     bool m_lastSentFrame = false; // the last chunk on the line was a frame
+    std::minstd_rand m_noise{20240309};
 };
 
 // A serial port with nothing attached: a pseudo-terminal linked as COMn that nobody writes to
