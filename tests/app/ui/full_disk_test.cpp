@@ -172,8 +172,10 @@ TEST_F(FullDiskTest, ExportKeepsTheOldFileAndShowsAMessage)
     {
         SCOPED_TRACE(i);
         ASSERT_EQ(shown[i].size(), 1u);
-        EXPECT_EQ(shown[i][0].icon, ui::MsgIcon::Exclamation);
+        // The system's reason in a plain box, naming the file.
+        EXPECT_EQ(shown[i][0].icon, ui::MsgIcon::None);
         EXPECT_TRUE(shown[i][0].text.contains(Q(target)));
+        EXPECT_TRUE(shown[i][0].text.contains(qt_error_string(ENOSPC)));
         EXPECT_TRUE(open[i]); // the user can choose another place
     }
     ASSERT_EQ(shown[2].size(), 1u);
