@@ -4,6 +4,7 @@
 
 #include "app/UserInterface.h"
 #include "common/NumberFormat.h"
+#include "device/DeviceCommandMode.h"
 #include "device/PortHolder.h"
 #include "device/SerialPort_Velmarist.h"
 #include "logdata/FileStructHeaders.h"
@@ -100,8 +101,13 @@ int CVMRAppCore::ReadDeviceConfigBlock(CFileStruct_DeviceRecord* record)
         return 0;
     if (!((type >= 2 && type <= 4) || (type >= 11 && type <= 15)) || record->State() != 1)
         return 0;
-    if (deviceCommandMode)
-        deviceCommandMode->PrepareAndContact(*record);
+    // Brings the device out of its stream, identifies it and lets it stream again (a closed
+    // port is reopened on the way); whether that worked does not matter here. The read below
+    // goes by the type the record had before: a device that gave no product information is
+    // now kept as type 1, and it too is told to stream again.
+    ContactWithOwnCommandMode(record, nullptr, 0,
+                              [this](int com, int deviceType, int* status)
+                              { return OpenDevicePort(com, deviceType, status, 1, 1); });
     if (type != 4)
         return 0;
 

@@ -19,16 +19,6 @@ class CFileStruct_DeviceRecord;
 class CSampleCollector;
 struct PortHolder;
 
-// The step of the device command mode that reading a device's configuration block runs first:
-// prepare the command for the record and contact the device (ending command mode when done).
-// The command mode object installs itself in the application core's slot.
-class IDeviceCommandContact
-{
-public:
-    virtual ~IDeviceCommandContact() = default;
-    virtual void PrepareAndContact(CFileStruct_DeviceRecord& record) = 0;
-};
-
 class CVMRAppCore
 {
 public:
@@ -62,8 +52,6 @@ public:
     std::int32_t signalEditorFlag = 0;
     // 1 while a menu or toolbar command runs; the port scanner waits while it is set.
     std::atomic<std::int32_t> modalCommandBusy{0};
-    // The device command mode object (not owned); none until it is installed.
-    IDeviceCommandContact* deviceCommandMode = nullptr;
     // Range of the user-input-2 table last built.
     float input2TableMin = 0.0f;
     float input2TableMax = 300.0f;
@@ -97,7 +85,8 @@ public:
     // 1-4 or 11-15, marked in use; `status` 0 when it opened, -1 when not (the holder is given
     // all the same). None for another type or when the table was busy.
     PortHolder* OpenDevicePort(int port, int deviceType, int* status, int settle, int locked);
-    // Reads the device's configuration block into its record when the record has none yet;
+    // Reads the device's configuration block into its record when the record has none yet,
+    // after contacting and identifying the device with a command mode object of its own;
     // 1 when the record holds one afterwards.
     int ReadDeviceConfigBlock(CFileStruct_DeviceRecord* record);
 

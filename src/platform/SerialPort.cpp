@@ -105,6 +105,12 @@ std::string ComPortsFolder()
     return base + "/VELMARIST/comports";
 }
 
+std::string ComPortLinkFolder()
+{
+    const char* dir = std::getenv("VMR_COMPORT_DIR");
+    return dir && *dir ? std::string(dir) : ComPortsFolder();
+}
+
 std::string ComPortDevicePath(int number)
 {
     if (number < kFirstComPort || number > kLastComPort)

@@ -16,6 +16,10 @@ constexpr int kLastComPort = 255;
 // $XDG_CONFIG_HOME (else ~/.config) + "/VELMARIST/comports".
 std::string ComPortsFolder();
 
+// The folder whose links COMn a user makes or looks at: $VMR_COMPORT_DIR when it is set (its
+// links come first), else ComPortsFolder().
+std::string ComPortLinkFolder();
+
 // The device path of port number n: an entry COMn in $VMR_COMPORT_DIR, else in ComPortsFolder(),
 // else COM1-32 = /dev/ttyS0-31, COM33-64 = /dev/ttyUSB0-31, COM65-96 = /dev/ttyACM0-31.
 // Empty for numbers outside 1 to 255 and for numbers that map to nothing.

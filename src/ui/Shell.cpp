@@ -1,6 +1,8 @@
 #include "ui/Shell.h"
 
 #include "ui/Dialog.h"
+#include "ui/MessageBox.h"
+#include "ui/Strings.h"
 
 #include <QClipboard>
 #include <QColorDialog>
@@ -153,6 +155,20 @@ ClipboardResult SetClipboardImage(const QImage& image)
 bool OpenWithDesktop(const QString& fileOrUrl)
 {
     return Shell().openWithDesktop(fileOrUrl);
+}
+
+bool OpenWithDesktopOrTell(const QString& fileOrUrl, unsigned messageId, QWidget* parent)
+{
+    if (OpenWithDesktop(fileOrUrl))
+        return true;
+    MessageRequest r;
+    r.stringId = messageId;
+    r.text = FormatId(messageId, fileOrUrl.toStdString());
+    r.icon = MsgIcon::Exclamation;
+    r.parent = parent;
+    r.selectableText = true;
+    ShowMessageBox(r);
+    return false;
 }
 
 } // namespace ui

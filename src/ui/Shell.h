@@ -60,5 +60,9 @@ bool SetClipboardText(const QString& text);
 QString ClipboardText();
 ClipboardResult SetClipboardImage(const QImage& image);
 bool OpenWithDesktop(const QString& fileOrUrl);
+// Opens a file, folder or page with the desktop's handler; when none takes it, the message of
+// the string id (one %s: the address) tells the user, with the address selectable for copying.
+// Whether the desktop took it.
+bool OpenWithDesktopOrTell(const QString& fileOrUrl, unsigned messageId, QWidget* parent);
 
 } // namespace ui

@@ -13,11 +13,10 @@
 namespace
 {
 
-struct CountingContact : IDeviceCommandContact
+int ProductRequests(sim::DeviceSimulator& device)
 {
-    int calls = 0;
-    void PrepareAndContact(CFileStruct_DeviceRecord&) override { ++calls; }
-};
+    return device.WithState([](sim::DeviceState& s) { return s.productRequests; });
+}
 
 // A connected device record of a type on COM<com>, with its port opened through the core.
 std::unique_ptr<CFileStruct_DeviceRecord> ConnectedDevice(CVMRAppCore& app, CLogFileHolder& log,
@@ -86,14 +85,17 @@ TEST_F(AppCoreSerialTest, ReadDeviceConfigBlockOfType4ReadsOnceAndLetsTheDeviceS
             for (std::size_t i = 0; i < s.config.size(); ++i)
                 s.config[i] = static_cast<std::uint8_t>(255 - i);
         });
-    CountingContact contact;
-    m_app.deviceCommandMode = &contact;
     auto d = ConnectedDevice(m_app, m_log, 4, 162);
     ASSERT_TRUE(d);
     ASSERT_EQ(d->PortStatus(), 0);
+    d->SetVersion(0);
 
     EXPECT_EQ(m_app.ReadDeviceConfigBlock(d.get()), 1);
-    EXPECT_EQ(contact.calls, 1);
+    // The device was identified first: asked twice, the record holds what it reported.
+    EXPECT_EQ(ProductRequests(device), 2);
+    EXPECT_EQ(d->TypeCode(), 4);
+    EXPECT_EQ(d->Version(), 14);
+    EXPECT_EQ(d->Revision(), 2);
     ASSERT_EQ(d->ConfigBlock().size(), 256u);
     for (std::size_t i = 0; i < 256; ++i)
         ASSERT_EQ(d->ConfigBlock()[i], static_cast<std::uint8_t>(255 - i)) << i;
@@ -104,7 +106,25 @@ TEST_F(AppCoreSerialTest, ReadDeviceConfigBlockOfType4ReadsOnceAndLetsTheDeviceS
     const int contacts = device.WithState([](sim::DeviceState& s) { return s.contacts; });
     EXPECT_EQ(m_app.ReadDeviceConfigBlock(d.get()), 1);
     EXPECT_EQ(device.WithState([](sim::DeviceState& s) { return s.contacts; }), contacts);
-    EXPECT_EQ(contact.calls, 1);
+    EXPECT_EQ(ProductRequests(device), 2);
+}
+
+TEST_F(AppCoreSerialTest, ReadDeviceConfigBlockReopensAPortThatDidNotOpen)
+{
+    // The port did not open (nothing was attached yet); the device streams by the time the
+    // block is wanted.
+    auto d = ConnectedDevice(m_app, m_log, 4, 166);
+    ASSERT_TRUE(d);
+    ASSERT_EQ(d->PortStatus(), -1);
+    ASSERT_NE(d->GetPortHolder(), nullptr);
+    sim::DeviceSimulator device(4);
+    ASSERT_TRUE(device.Attach(166));
+    device.WithState([](sim::DeviceState& s) { s.config[124] = 9; });
+
+    EXPECT_EQ(m_app.ReadDeviceConfigBlock(d.get()), 1);
+    ASSERT_EQ(d->ConfigBlock().size(), 256u);
+    EXPECT_EQ(d->ConfigBlock()[124], 9);
+    EXPECT_TRUE(device.WaitFor([](const sim::DeviceState& s) { return s.streaming; }, 5000));
 }
 
 TEST_F(AppCoreSerialTest, ReadDeviceConfigBlockRefusesWhatItCannotRead)
@@ -114,23 +134,26 @@ TEST_F(AppCoreSerialTest, ReadDeviceConfigBlockRefusesWhatItCannotRead)
     muteDevice.WithState([](sim::DeviceState& s) { s.mute = true; });
     sim::DeviceSimulator type2(2);
     ASSERT_TRUE(type2.Attach(164));
+    sim::DeviceSimulator switchedOff(4);
+    ASSERT_TRUE(switchedOff.Attach(165));
 
-    CountingContact contact;
-    m_app.deviceCommandMode = &contact;
     auto mute = ConnectedDevice(m_app, m_log, 4, 163);
     auto other = ConnectedDevice(m_app, m_log, 2, 164);
     std::unique_ptr<CFileStruct_DeviceRecord> noPort(m_log.CreateDeviceRecord(4));
     auto disconnected = ConnectedDevice(m_app, m_log, 4, 165);
     ASSERT_TRUE(mute && other && noPort && disconnected);
+    noPort->SetComPort(165);
     disconnected->SetState(0);
 
     EXPECT_EQ(m_app.ReadDeviceConfigBlock(nullptr), 0);
     EXPECT_EQ(m_app.ReadDeviceConfigBlock(noPort.get()), 0);
     EXPECT_EQ(m_app.ReadDeviceConfigBlock(disconnected.get()), 0);
-    EXPECT_EQ(contact.calls, 0);
-    // Another type is contacted through the command mode but not read here.
+    // Neither record's device was contacted.
+    EXPECT_EQ(switchedOff.WithState([](sim::DeviceState& s) { return s.contacts; }), 0);
+    EXPECT_EQ(noPort->GetPortHolder(), nullptr);
+    // Another type is contacted and identified but not read here.
     EXPECT_EQ(m_app.ReadDeviceConfigBlock(other.get()), 0);
-    EXPECT_EQ(contact.calls, 1);
+    EXPECT_EQ(ProductRequests(type2), 2);
     EXPECT_TRUE(other->ConfigBlock().empty());
     // A device that answers nothing leaves the record without a block and is told to stream.
     EXPECT_EQ(m_app.ReadDeviceConfigBlock(mute.get()), 0);

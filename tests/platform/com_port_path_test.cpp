@@ -78,6 +78,15 @@ TEST_F(ComPortPath, LinkFolderComesFirstThenSettingsFolder)
     EXPECT_EQ(platform::ComPortDevicePath(5), settingsLinks + "/COM5");
 }
 
+TEST_F(ComPortPath, LinkFolderOfTheUserIsTheOneLookedAtFirst)
+{
+    EXPECT_EQ(platform::ComPortLinkFolder(), m_links.Path());
+    ::setenv("VMR_COMPORT_DIR", "", 1);
+    EXPECT_EQ(platform::ComPortLinkFolder(), m_config.Path() + "/VELMARIST/comports");
+    ::unsetenv("VMR_COMPORT_DIR");
+    EXPECT_EQ(platform::ComPortLinkFolder(), m_config.Path() + "/VELMARIST/comports");
+}
+
 TEST_F(ComPortPath, SettingsFolderFallsBackToHome)
 {
     ::unsetenv("XDG_CONFIG_HOME");

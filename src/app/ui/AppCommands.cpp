@@ -878,14 +878,5 @@ void CVMRApp::OnHelpCheckForUpdates()
 
 void CVMRApp::OpenWithDesktopOrTell(const QString& address)
 {
-    if (ui::OpenWithDesktop(address))
-        return;
-    // No handler took it: the address is shown so that it can be copied.
-    ui::MessageRequest r;
-    r.stringId = res::StringId(29071);
-    r.text = ui::FormatId(29071, ToUtf8(address));
-    r.icon = ui::MsgIcon::Exclamation;
-    r.parent = GetMainWindow();
-    r.selectableText = true;
-    ui::ShowMessageBox(r);
+    ui::OpenWithDesktopOrTell(address, res::StringId(29071), GetMainWindow());
 }

@@ -22,6 +22,7 @@
 #include "logdata/FileStructHeaders.h"
 #include "logdata/LogFileHolder.h"
 #include "logdata/SampleCollector.h"
+#include "platform/SerialPort.h"
 #include "res/dialogs/ConnectTemplate.h"
 #include "ui/MessageBox.h"
 #include "ui/Shell.h"
@@ -706,7 +707,10 @@ int CDialog_Connect::SearchPorts(const WordArray* ports)
 
 void CDialog_Connect::OnDeviceManager()
 {
-    ui::OpenWithDesktop(ui::LoadText(3314));
+    // Linux has no device manager: the desktop shows the folder whose links give the COM
+    // numbers their devices; when it cannot, the user is told where that folder is.
+    ui::OpenWithDesktopOrTell(QString::fromStdString(platform::ComPortLinkFolder()),
+                              res::StringId(29072), this);
 }
 
 // ---- Handover -------------------------------------------------------------------------------

@@ -1,12 +1,15 @@
 // The device link as the running application uses it: the about box reaching a streaming
 // meter, the option-flag commands after the identification corrected the record's type, and
 // the per-device menu commands routed by device index against two simulated meters.
+#include <QComboBox>
 #include <QPlainTextEdit>
 
 #include <array>
 #include <memory>
 
 #include "AppShellFixture.h"
+#include "display/RangeLists.h"
+#include "display/ui/CDialog_Visuals_Editor.h"
 #include "logdata/Catalogue.h"
 
 using namespace shell_test;
@@ -25,6 +28,52 @@ protected:
     }
 
     bool Command(int id) { return m_app->GetMainWindow()->OnCommand(id); }
+
+    // What the signal editor showed for a data source that the user picked in it.
+    struct EditorView
+    {
+        int editors = 0;
+        int input2Preset = -2;
+        int rangeSelection = -2;
+        std::string rangeText;
+    };
+
+    // Adds a signal to the first plot through the editor, picks the parameter as its source,
+    // notes what the editor shows and cancels.
+    EditorView PickSourceInSignalEditor(std::uint16_t parameterId)
+    {
+        EditorView seen;
+        m_driver = [&](ui::Dialog& dialog)
+        {
+            auto* editor = dynamic_cast<CDialog_Visuals_Editor*>(&dialog);
+            if (!editor)
+                return;
+            ++seen.editors;
+            auto* source = editor->Item<QComboBox>(1450);
+            const int line = source ? source->findData(parameterId) : -1;
+            if (line >= 0)
+            {
+                source->setCurrentIndex(line);
+                emit source->activated(line);
+                seen.input2Preset = editor->m_Input2Preset;
+                seen.rangeSelection = editor->RangeSelection();
+                if (auto* range = editor->Item<QComboBox>(1460))
+                    seen.rangeText = range->currentText().toStdString();
+            }
+            editor->SendCommand(ui::IDCANCEL);
+        };
+        EXPECT_TRUE(Command(7301 + 0));
+        m_driver = nullptr;
+        return seen;
+    }
+
+    // The user-list entry of a user-input-2 preset number and its text.
+    static int PresetEntry(int preset) { return RangeEntryForInput2Preset(preset) + 1; }
+    static std::string PresetEntryText(int preset)
+    {
+        return std::string(
+            res::LoadString(RangeCodeStringId(UserListRangeCode(PresetEntry(preset)))));
+    }
 };
 
 // ---- the about box's device report ----
@@ -59,6 +108,71 @@ TEST_F(AppDeviceCommandsTest, AboutBoxListsAStreamingMeterAsReceivingWithItsFeat
     EXPECT_LT(listed, report.indexOf(silent));
     // The device was brought into command mode, identified and sent back to streaming.
     EXPECT_GE(device.WithState([](sim::DeviceState& s) { return s.productRequests; }), 2);
+    EXPECT_TRUE(device.WaitFor([](const sim::DeviceState& s) { return s.streaming; }, 5000));
+}
+
+// ---- the signal editor reading the device's configuration block ----
+
+TEST_F(AppDeviceCommandsTest, SignalEditorShowsTheUserInput2SensorOfAStreamingMeter)
+{
+    // The meter keeps preset code 9 (preset number 5) for user input 2 in its configuration
+    // block; the log holds no copy of the block yet.
+    sim::DeviceSimulator device(4);
+    ASSERT_TRUE(device.Attach(75));
+    device.WithState([](sim::DeviceState& s) { s.config[124] = 9; });
+    WriteStartupDevices({{4, 75}});
+    ASSERT_EQ(Start(), 1);
+    ASSERT_NE(Device(0), nullptr);
+    ASSERT_TRUE(Device(0)->ConfigBlock().empty());
+    std::uint16_t input2 = 0;
+    int index = -1;
+    ASSERT_TRUE(Device(0)->FindParameterByKind(&input2, 8, &index));
+    // A recording runs when the user adds the signal.
+    if (!Recording())
+        View()->StartStopRecording();
+    ASSERT_TRUE(Recording());
+    ASSERT_TRUE(WaitFor([&] { return SampleCount(m_core) > 0; }));
+
+    const EditorView seen = PickSourceInSignalEditor(input2);
+    ASSERT_EQ(seen.editors, 1);
+
+    // The block was read from the meter, and the editor shows its sensor.
+    ASSERT_EQ(Device(0)->ConfigBlock().size(), 256u);
+    EXPECT_EQ(Device(0)->ConfigBlock()[124], 9);
+    EXPECT_EQ(seen.input2Preset, 5);
+    EXPECT_EQ(seen.rangeSelection, PresetEntry(5));
+    EXPECT_EQ(seen.rangeText, PresetEntryText(5));
+    // It was contacted and identified first, and streams again afterwards.
+    EXPECT_GE(device.WithState([](sim::DeviceState& s) { return s.productRequests; }), 2);
+    EXPECT_TRUE(device.WaitFor([](const sim::DeviceState& s) { return s.streaming; }, 5000));
+    EXPECT_EQ(m_core.modalCommandBusy.load(), 0);
+}
+
+TEST_F(AppDeviceCommandsTest, SignalEditorReadsAMeterPluggedInWhileTheRecordingWaitsForIt)
+{
+    // The recording starts with nothing on the meter's port: the port did not open, and the
+    // recording tries it again only after its reconnect window. The meter is plugged in and
+    // streams when the user adds a signal.
+    WriteStartupDevices({{4, 76}});
+    ASSERT_EQ(Start(), 1);
+    ASSERT_NE(Device(0), nullptr);
+    std::uint16_t input2 = 0;
+    int index = -1;
+    ASSERT_TRUE(Device(0)->FindParameterByKind(&input2, 8, &index));
+    if (!Recording())
+        View()->StartStopRecording();
+    ASSERT_TRUE(Recording());
+    ASSERT_TRUE(
+        WaitFor([&] { return Device(0)->GetPortHolder() && Device(0)->PortStatus() == -1; }));
+    sim::DeviceSimulator device(4);
+    device.WithState([](sim::DeviceState& s) { s.config[124] = 12; });
+    ASSERT_TRUE(device.Attach(76));
+
+    const EditorView seen = PickSourceInSignalEditor(input2);
+    ASSERT_EQ(seen.editors, 1);
+    EXPECT_EQ(seen.input2Preset, 8);
+    EXPECT_EQ(seen.rangeSelection, PresetEntry(8));
+    EXPECT_EQ(seen.rangeText, PresetEntryText(8));
     EXPECT_TRUE(device.WaitFor([](const sim::DeviceState& s) { return s.streaming; }, 5000));
 }
 

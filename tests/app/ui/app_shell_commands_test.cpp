@@ -272,6 +272,53 @@ TEST_F(AppShellCommandsTest, ConnectionSettingsWithShownDevicesAskNothingAndCanc
     EXPECT_EQ(m_core.modalCommandBusy.load(), 0);
 }
 
+TEST_F(AppShellCommandsTest, DeviceManagerButtonShowsTheComPortFolderOrTellsWhereItIs)
+{
+    WriteStartupConfig(2, 76);
+    bool desktopTakes = true;
+    std::vector<std::string> opened;
+    ui::ShellServices shell;
+    shell.openWithDesktop = [&](const QString& target)
+    {
+        opened.push_back(target.toStdString());
+        return desktopTakes;
+    };
+    ui::SetShellServices(shell);
+    ASSERT_EQ(Start(), 1);
+    // The folder whose links COMn give the COM numbers their devices.
+    const std::string folder = sim::TestComPortDir();
+
+    for (const bool takes : {true, false})
+    {
+        desktopTakes = takes;
+        opened.clear();
+        m_boxes.Clear();
+        const QWidget* dialogWindow = nullptr;
+        RunConnectionSettings(
+            [&](CDialog_Connect& d)
+            {
+                dialogWindow = &d;
+                d.SendCommand(1300);
+                d.SendCommand(ui::IDCANCEL);
+            });
+        EXPECT_EQ(opened, std::vector<std::string>{folder}) << takes;
+        if (takes)
+        {
+            EXPECT_TRUE(m_boxes.Shown().empty());
+            continue;
+        }
+        ASSERT_EQ(m_boxes.Shown().size(), 1u);
+        const ui::MessageRequest& box = m_boxes.Shown().front();
+        EXPECT_EQ(box.stringId, 29072u);
+        EXPECT_EQ(box.text, ui::FormatId(29072, folder));
+        EXPECT_TRUE(box.text.contains(Q(folder)));
+        EXPECT_TRUE(box.selectableText);
+        EXPECT_EQ(box.icon, ui::MsgIcon::Exclamation);
+        EXPECT_EQ(box.parent, dialogWindow);
+    }
+    EXPECT_EQ(m_core.modalCommandBusy.load(), 0);
+}
+
 TEST_F(AppShellCommandsTest, ConnectionSettingsScaleTheRpmControlsByTheCylinders)
 {
     sim::DeviceSimulator device(2);
