@@ -271,9 +271,11 @@ bool ComPort::Read(void* dest, std::size_t wanted, std::size_t& got)
         if (n > 0)
         {
             got += static_cast<std::size_t>(n);
-            lastByte = Clock::now();
-            if (got == wanted)
+            // In immediate mode one read takes what has arrived: asking again at once would
+            // cost another look at the port for the bytes of the last microseconds.
+            if (got == wanted || m_timeouts.immediate)
                 return true;
+            lastByte = Clock::now();
             continue;
         }
         if (n < 0 && (errno == EINTR || errno == EAGAIN))
