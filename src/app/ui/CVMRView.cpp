@@ -392,8 +392,22 @@ void CVMRView::ShowRecordingStatus()
 void CVMRView::ShowProgressStatus(unsigned stringId, float percent)
 {
     const int whole = static_cast<int>(percent);
-    SetStatusPaneText(
-        0, QString::fromStdString(text::Format("%d%% %s", whole, res::LoadString(stringId))));
+    const QString text =
+        QString::fromStdString(text::Format("%d%% %s", whole, res::LoadString(stringId)));
+    SetStatusPaneText(0, text);
+    // Long work (reading, feeding, exporting) runs without the event loop: the pane is painted
+    // here when its text changed, at once for another kind of work and else at most every
+    // kProgressPaintMs, so that the user sees it moving.
+    if (text == m_progressText || !m_statusSink)
+        return;
+    m_progressText = text;
+    const std::uint32_t now = platform::TickCount();
+    if (stringId == m_progressPaintedId &&
+        platform::TicksSince(m_progressPaintTick, now) < kProgressPaintMs)
+        return;
+    m_progressPaintedId = stringId;
+    m_progressPaintTick = now;
+    m_statusSink->PaintStatusPaneNow(0);
 }
 
 void CVMRView::ShowPositionPanes(int readFlag, std::uint32_t readCount, int positionFlag,
