@@ -770,8 +770,29 @@ int CVMRView::GetRowSystemTime(std::uint32_t row, platform::SystemTime* time) co
 int CVMRView::FormatRowTime(std::uint32_t row, std::string* text, unsigned flags) const
 {
     platform::SystemTime st;
+    if (!text || !GetRowSystemTime(row, &st))
+        return 0;
+    if ((flags & 1u) && st.year <= 9999 && IsValidSystemTime(st))
+    {
+        // The time of day of "DD.MM.YYYY HH:MM:SS" with its milliseconds, "HH:MM:SS.mmm",
+        // written digit by digit: an export asks for it once per row.
+        char b[12];
+        const unsigned parts[3] = {st.hour, st.minute, st.second};
+        for (int i = 0; i < 3; ++i)
+        {
+            b[i * 3] = static_cast<char>('0' + parts[i] / 10 % 10);
+            b[i * 3 + 1] = static_cast<char>('0' + parts[i] % 10);
+            b[i * 3 + 2] = i < 2 ? ':' : '.';
+        }
+        const unsigned ms = st.milliseconds % 1000u;
+        b[9] = static_cast<char>('0' + ms / 100);
+        b[10] = static_cast<char>('0' + ms / 10 % 10);
+        b[11] = static_cast<char>('0' + ms % 10);
+        text->assign(b, sizeof b);
+        return 1;
+    }
     std::string formatted;
-    if (!text || !GetRowSystemTime(row, &st) || !FormatSystemTime(st, &formatted))
+    if (!FormatSystemTime(st, &formatted))
         return 0;
     // "DD.MM.YYYY HH:MM:SS": the time of day with its milliseconds for a time column.
     if ((flags & 1u) && formatted.size() >= 19)
