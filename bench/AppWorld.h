@@ -138,25 +138,35 @@ public:
     }
     static constexpr int kFileOpenCommand = 57601;
 
+    // Writes the preferences into the world's settings file.
+    void WritePreferences()
+    {
+        platform::QtSettingsStore store(Q(m_dir.File("settings.ini")));
+        for (const auto& [name, value] : m_prefs)
+        {
+            if (!value.empty() && value.find_first_not_of("0123456789") == std::string::npos)
+                store.WriteInt("Preferences", name, std::stoi(value));
+            else
+                store.WriteString("Preferences", name, value);
+        }
+        store.Sync();
+    }
+
+    // The application's options for a world in folder.
+    static CVMRAppOptions OptionsFor(const std::string& folder)
+    {
+        CVMRAppOptions options;
+        options.settingsFile = Q(folder + "/settings.ini");
+        options.runtimeFolder = Q(folder);
+        return options;
+    }
+
     // Writes the preferences and starts the application; whether it started.
     bool Start()
     {
-        const QString ini = Q(m_dir.File("settings.ini"));
-        {
-            platform::QtSettingsStore store(ini);
-            for (const auto& [name, value] : m_prefs)
-            {
-                if (!value.empty() && value.find_first_not_of("0123456789") == std::string::npos)
-                    store.WriteInt("Preferences", name, std::stoi(value));
-                else
-                    store.WriteString("Preferences", name, value);
-            }
-            store.Sync();
-        }
-        CVMRAppOptions options;
-        options.settingsFile = ini;
-        options.runtimeFolder = Q(m_dir.Path());
-        m_app = std::make_unique<CVMRApp>(QStringList{QStringLiteral("vmr")}, options, &m_core);
+        WritePreferences();
+        m_app = std::make_unique<CVMRApp>(QStringList{QStringLiteral("vmr")},
+                                          OptionsFor(m_dir.Path()), &m_core);
         return m_app->InitInstance() != 0;
     }
 
