@@ -74,9 +74,8 @@ int main(int argc, char** argv)
     std::vector<double> cpSync, cpFsync, save;
     for (int run = 0; run < 4; ++run)
     {
-        ::unlink(copy.c_str());
+        // Like the save, the copies replace a file of the same size (cp truncates it).
         cpSync.push_back(CopyAndFlush(log, copy, false));
-        ::unlink(copy.c_str());
         cpFsync.push_back(CopyAndFlush(log, copy, true));
         // The save replaces a file that stands there, as saving an opened log does.
         const auto t0 = bench::Clock::now();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "app/UserInterface.h"
@@ -114,7 +115,8 @@ std::size_t FormatThousandths(float w, char* out)
     else
     {
         const double unit = a < 1e6 ? 10.0 : a < 1e7 ? 100.0 : 1000.0;
-        double k = std::floor(a / unit);
+        // a is positive and below 2^63: the cast is the floor, without a call into libm.
+        auto k = static_cast<double>(static_cast<std::int64_t>(a / unit));
         double rest = a - k * unit;
         if (rest < 0)
         {
@@ -137,51 +139,52 @@ std::size_t FormatThousandths(float w, char* out)
         *p++ = '-';
     const auto whole = std::to_chars(p, p + 12, n / 1000);
     p = whole.ptr;
-    unsigned fraction = static_cast<unsigned>(n % 1000);
+    const auto fraction = static_cast<unsigned>(n % 1000);
     if (fraction != 0)
     {
-        int digits = 3;
-        while (fraction % 10 == 0)
-        {
-            fraction /= 10;
-            --digits;
-        }
-        *p++ = '.';
-        for (int i = digits - 1; i >= 0; --i)
-        {
-            p[i] = static_cast<char>('0' + fraction % 10);
-            fraction /= 10;
-        }
-        p += digits;
+        // Three decimals, without the trailing zeros.
+        p[0] = '.';
+        p[1] = static_cast<char>('0' + fraction / 100);
+        p[2] = static_cast<char>('0' + fraction / 10 % 10);
+        p[3] = static_cast<char>('0' + fraction % 10);
+        p += p[3] != '0' ? 4 : p[2] != '0' ? 3 : 2;
     }
     return static_cast<std::size_t>(p - out);
 }
 
-// The export's value text: rounded to thousandths, then "%.5g".
-void AppendExportValue(std::string& out, float value)
+// Room that one value's text takes at most.
+constexpr std::size_t kValueTextRoom = 32;
+
+// The export's value text, rounded to thousandths, then "%.5g", written at out (which has
+// kValueTextRoom chars of room); its length.
+std::size_t WriteExportValue(float value, char* out)
 {
     // Rounded to thousandths in double precision from the stored value, cut toward zero after
     // adding a half, so halves go upward for both signs; then kept as a 32-bit value again.
-    const double t = std::trunc(static_cast<double>(value) * 1000.0 + 0.5);
+    // (Within 2^62 the integer cast cuts toward zero as trunc does, without a call into libm.)
+    const double x = static_cast<double>(value) * 1000.0 + 0.5;
+    const double t =
+        std::fabs(x) < 4.6e18 ? static_cast<double>(static_cast<std::int64_t>(x)) : std::trunc(x);
     float w = static_cast<float>(t / 1000.0);
     // A small negative value rounds to nothing, which is written as 0 rather than "-0".
     if (w == 0.0f)
         w = 0.0f;
-    char digits[32];
-    std::size_t n = FormatThousandths(w, digits);
-    if (n == 0)
-        n = static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits,
-                                                   static_cast<double>(w),
-                                                   std::chars_format::general, 5)
-                                         .ptr -
-                                     digits);
-    out.append(digits, n);
+    const std::size_t n = FormatThousandths(w, out);
+    if (n != 0)
+        return n;
+    return static_cast<std::size_t>(std::to_chars(out, out + kValueTextRoom,
+                                                  static_cast<double>(w),
+                                                  std::chars_format::general, 5)
+                                        .ptr -
+                                    out);
 }
 
-// One row's line, appended to line; timeText is the room for the time column's text.
+// One row's line, appended to line; timeText is the room for the time column's text, values
+// the room for the values (kValueTextRoom + 1 for each channel), so that line grows once.
 void AppendRowLine(IExportSource& source, const CDisplaySampleTable& table,
                    const ExportChannels& channels, std::uint32_t row, std::uint32_t number,
-                   int timeMode, std::string& line, std::string& timeText)
+                   int timeMode, std::string& line, std::string& timeText,
+                   std::vector<char>& values)
 {
     if (timeMode != kExportTimeNone)
     {
@@ -195,19 +198,23 @@ void AppendRowLine(IExportSource& source, const CDisplaySampleTable& table,
     }
     const int caches = table.GetChannelCacheSlots();
     const std::size_t n = channels.indexes.size();
+    values.resize(n * (kValueTextRoom + 1));
+    char* const first = values.data();
+    char* p = first;
     for (std::size_t k = 0; k < n; ++k)
     {
         const int index = channels.indexes[k];
         if (index >= caches)
             break;
         std::uint32_t count = 0;
-        const float* values = table.GetChannelValues(index, &count);
-        if (!values || row >= count)
+        const float* column = table.GetChannelValues(index, &count);
+        if (!column || row >= count)
             break;
-        AppendExportValue(line, values[row]);
+        p += WriteExportValue(column[row], p);
         if (k + 1 < n)
-            line += ',';
+            *p++ = ',';
     }
+    line.append(first, static_cast<std::size_t>(p - first));
     line += kLineEnd;
 }
 
@@ -259,9 +266,8 @@ int ReplaceDoubleQuotes(std::string& text)
 
 std::string FormatExportValue(float value)
 {
-    std::string s;
-    AppendExportValue(s, value);
-    return s;
+    char text[kValueTextRoom];
+    return std::string(text, WriteExportValue(value, text));
 }
 
 namespace
@@ -269,8 +275,18 @@ namespace
 // Plain ASCII (numbers, times, most names) is its own single-byte form.
 bool IsAscii(std::string_view text)
 {
-    return std::all_of(text.begin(), text.end(),
-                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    // Eight bytes at a time: an export's blocks are long.
+    std::uint64_t any = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8)
+    {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + i, sizeof word);
+        any |= word;
+    }
+    for (; i < text.size(); ++i)
+        any |= static_cast<unsigned char>(text[i]);
+    return (any & 0x8080808080808080u) == 0;
 }
 } // namespace
 
@@ -335,11 +351,12 @@ int WriteExport(IExportSource& source, std::string* text, std::uint32_t first, s
     IUserInterface& ui = GetUserInterface();
     std::uint32_t number = 0;
     std::string timeText;
+    std::vector<char> values;
     for (std::uint32_t row = first; ok && total; ++row)
     {
         ++number;
         AppendRowLine(source, *table, channels, row, number, settings.timeMode, out.Pending(),
-                      timeText);
+                      timeText, values);
         ok = out.Written();
         if (toFile && total >= kExportProgressStep && number % kExportProgressStep == 0)
             ui.ShowProgressStatus(res::StringId(29041), static_cast<float>(100.0 * number / total));

@@ -44,7 +44,7 @@ public:
     static constexpr std::uint32_t kAutoDetectMs = 1500;
     static constexpr std::uint32_t kRecordingStartPauseMs = 100;
     // Least time between two paints of the status pane for a changing progress text.
-    static constexpr std::uint32_t kProgressPaintMs = 40;
+    static constexpr std::uint32_t kProgressPaintMs = 200;
 
     // Virtual key codes of the keys the view answers.
     enum Key : int
