@@ -179,8 +179,8 @@ int CFileStruct_DataHeader::EmptySamplesKeepingRoom(std::uint32_t room)
 {
     if (m_samples && room <= m_capacity)
     {
+        // The ids seen stay in the map, as they do across appends.
         m_sampleCount.store(0, std::memory_order_release);
-        ClearIdMap();
         return 1;
     }
     if (room == 0)
