@@ -740,7 +740,18 @@ int CVMRView::AddDevicePlots(const std::vector<int>& devices)
 
 int CVMRView::GetRowSystemTime(std::uint32_t row, platform::SystemTime* time) const
 {
-    if (row == 0xFFFFFFFFu || !time)
+    platform::SystemTime st;
+    std::uint32_t t = 0;
+    if (!time || !GetRowTimeBase(row, &st, &t) || !AddMillisecondsToSystemTime(t, &st))
+        return 0;
+    *time = st;
+    return 1;
+}
+
+int CVMRView::GetRowTimeBase(std::uint32_t row, platform::SystemTime* start,
+                             std::uint32_t* ms) const
+{
+    if (row == 0xFFFFFFFFu || !start || !ms)
         return 0;
     const CFileStruct_DataHeader* data = DataHeader();
     if (!data || data->SampleSize() != kSampleBytes)
@@ -748,10 +759,10 @@ int CVMRView::GetRowSystemTime(std::uint32_t row, platform::SystemTime* time) co
     const std::uint32_t t = m_table.GetRowTime(row);
     if (t == CDisplaySampleTable::kNoRowTime)
         return 0;
-    const PackedDateTime start = data->RecordingTime();
+    const PackedDateTime stamp = data->RecordingTime();
     platform::SystemTime st;
-    if (!IsDateTimeEmpty(start))
-        UnpackDateTime(&start, &st);
+    if (!IsDateTimeEmpty(stamp))
+        UnpackDateTime(&stamp, &st);
     else
     {
         // Without a start date the rows count from the first day of 2000; days past the
@@ -761,30 +772,34 @@ int CVMRView::GetRowSystemTime(std::uint32_t row, platform::SystemTime* time) co
         st.dayOfWeek = 6;
         st.day = 1;
     }
-    if (!AddMillisecondsToSystemTime(t, &st))
-        return 0;
-    *time = st;
+    *start = st;
+    *ms = t;
     return 1;
 }
 
 int CVMRView::FormatRowTime(std::uint32_t row, std::string* text, unsigned flags) const
 {
     platform::SystemTime st;
-    if (!text || !GetRowSystemTime(row, &st))
+    std::uint32_t t = 0;
+    if (!text || !GetRowTimeBase(row, &st, &t))
         return 0;
-    if ((flags & 1u) && st.year <= 9999 && IsValidSystemTime(st))
+    if ((flags & 1u) && st.year < 9999 && IsValidSystemTime(st))
     {
         // The time of day of "DD.MM.YYYY HH:MM:SS" with its milliseconds, "HH:MM:SS.mmm",
-        // written digit by digit: an export asks for it once per row.
+        // taken from the start's time of day and written digit by digit: an export asks for
+        // it once per row. (A start in the year 9999 may run past the calendar: the full
+        // addition below decides that.)
+        const std::uint32_t second =
+            (st.hour * 3600u + st.minute * 60u + st.second + t / 1000u) % 86400u;
         char b[12];
-        const unsigned parts[3] = {st.hour, st.minute, st.second};
+        const unsigned parts[3] = {second / 3600u, second / 60u % 60u, second % 60u};
         for (int i = 0; i < 3; ++i)
         {
             b[i * 3] = static_cast<char>('0' + parts[i] / 10 % 10);
             b[i * 3 + 1] = static_cast<char>('0' + parts[i] % 10);
             b[i * 3 + 2] = i < 2 ? ':' : '.';
         }
-        const unsigned ms = st.milliseconds % 1000u;
+        const unsigned ms = t % 1000u;
         b[9] = static_cast<char>('0' + ms / 100);
         b[10] = static_cast<char>('0' + ms / 10 % 10);
         b[11] = static_cast<char>('0' + ms % 10);
@@ -792,7 +807,7 @@ int CVMRView::FormatRowTime(std::uint32_t row, std::string* text, unsigned flags
         return 1;
     }
     std::string formatted;
-    if (!FormatSystemTime(st, &formatted))
+    if (!AddMillisecondsToSystemTime(t, &st) || !FormatSystemTime(st, &formatted))
         return 0;
     // "DD.MM.YYYY HH:MM:SS": the time of day with its milliseconds for a time column.
     if ((flags & 1u) && formatted.size() >= 19)

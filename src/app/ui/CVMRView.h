@@ -117,6 +117,8 @@ public:
     void ArmRecordingRestart(std::uint32_t delayMs);
     // The absolute time of a display row and its text; 1, or 0 when unavailable.
     int GetRowSystemTime(std::uint32_t row, platform::SystemTime* time) const;
+    // The time the rows count from and a row's time in ms; 0 as GetRowSystemTime.
+    int GetRowTimeBase(std::uint32_t row, platform::SystemTime* start, std::uint32_t* ms) const;
     int FormatRowTime(std::uint32_t row, std::string* text, unsigned flags) const;
 
     // ---- status bar ----
