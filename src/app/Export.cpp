@@ -1,7 +1,10 @@
 #include "app/Export.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "app/UserInterface.h"
@@ -96,36 +99,124 @@ std::string ColumnNameLine(const ExportChannels& channels, int timeMode)
     return s;
 }
 
-std::string RowLine(IExportSource& source, const CDisplaySampleTable& table,
-                    const ExportChannels& channels, std::uint32_t row, std::uint32_t number,
-                    int timeMode)
+// "%.5g" of a value that was rounded to thousandths and kept as a 32-bit float, written
+// without printf: an export writes millions of them. Its thousandths, times 1000, are exact in
+// double precision (24 bits of the float and 10 of the factor), so the rounding to five
+// significant digits is decided exactly, halves to even as printf does. 0 when the value
+// needs the exponent form or is not finite (then printf's rules are left to to_chars).
+std::size_t FormatThousandths(float w, char* out)
 {
-    std::string line;
+    const double thousandths = static_cast<double>(w) * 1000.0;
+    const double a = std::fabs(thousandths);
+    if (!(a < 1e8))
+        return 0;
+    std::uint64_t n = 0;
+    if (a < 1e5)
+        n = static_cast<std::uint64_t>(a + 0.5); // at most five digits: none is dropped
+    else
+    {
+        const double unit = a < 1e6 ? 10.0 : a < 1e7 ? 100.0 : 1000.0;
+        // a is positive and below 2^63: the cast is the floor, without a call into libm.
+        auto k = static_cast<double>(static_cast<std::int64_t>(a / unit));
+        double rest = a - k * unit;
+        if (rest < 0)
+        {
+            k -= 1;
+            rest += unit;
+        }
+        else if (rest >= unit)
+        {
+            k += 1;
+            rest -= unit;
+        }
+        if (rest > unit / 2 || (rest == unit / 2 && std::fmod(k, 2.0) != 0))
+            k += 1;
+        n = static_cast<std::uint64_t>(k * unit);
+        if (n >= 100000000u) // 100000 and more take the exponent form
+            return 0;
+    }
+    char* p = out;
+    if (thousandths < 0 && n != 0)
+        *p++ = '-';
+    const auto whole = std::to_chars(p, p + 12, n / 1000);
+    p = whole.ptr;
+    const auto fraction = static_cast<unsigned>(n % 1000);
+    if (fraction != 0)
+    {
+        // Three decimals, without the trailing zeros.
+        p[0] = '.';
+        p[1] = static_cast<char>('0' + fraction / 100);
+        p[2] = static_cast<char>('0' + fraction / 10 % 10);
+        p[3] = static_cast<char>('0' + fraction % 10);
+        p += p[3] != '0' ? 4 : p[2] != '0' ? 3 : 2;
+    }
+    return static_cast<std::size_t>(p - out);
+}
+
+// Room that one value's text takes at most.
+constexpr std::size_t kValueTextRoom = 32;
+
+// The export's value text, rounded to thousandths, then "%.5g", written at out (which has
+// kValueTextRoom chars of room); its length.
+std::size_t WriteExportValue(float value, char* out)
+{
+    // Rounded to thousandths in double precision from the stored value, cut toward zero after
+    // adding a half, so halves go upward for both signs; then kept as a 32-bit value again.
+    // (Within 2^62 the integer cast cuts toward zero as trunc does, without a call into libm.)
+    const double x = static_cast<double>(value) * 1000.0 + 0.5;
+    const double t =
+        std::fabs(x) < 4.6e18 ? static_cast<double>(static_cast<std::int64_t>(x)) : std::trunc(x);
+    float w = static_cast<float>(t / 1000.0);
+    // A small negative value rounds to nothing, which is written as 0 rather than "-0".
+    if (w == 0.0f)
+        w = 0.0f;
+    const std::size_t n = FormatThousandths(w, out);
+    if (n != 0)
+        return n;
+    return static_cast<std::size_t>(std::to_chars(out, out + kValueTextRoom,
+                                                  static_cast<double>(w),
+                                                  std::chars_format::general, 5)
+                                        .ptr -
+                                    out);
+}
+
+// One row's line, appended to line; timeText is the room for the time column's text, values
+// the room for the values (kValueTextRoom + 1 for each channel), so that line grows once.
+void AppendRowLine(IExportSource& source, const CDisplaySampleTable& table,
+                   const ExportChannels& channels, std::uint32_t row, std::uint32_t number,
+                   int timeMode, std::string& line, std::string& timeText,
+                   std::vector<char>& values)
+{
     if (timeMode != kExportTimeNone)
     {
         const int flags = timeMode == kExportDateAndTime ? kRowTimeDateAndTime : kRowTimeOfDay;
-        if (!source.FormatRowTime(row, &line, flags) || line.empty())
-            line = text::Format("%ld", number);
+        timeText.clear();
+        if (!source.FormatRowTime(row, &timeText, flags) || timeText.empty())
+            timeText = text::Format("%ld", number);
+        line += timeText;
         if (!channels.indexes.empty())
             line += ',';
     }
     const int caches = table.GetChannelCacheSlots();
     const std::size_t n = channels.indexes.size();
+    values.resize(n * (kValueTextRoom + 1));
+    char* const first = values.data();
+    char* p = first;
     for (std::size_t k = 0; k < n; ++k)
     {
         const int index = channels.indexes[k];
         if (index >= caches)
             break;
         std::uint32_t count = 0;
-        const float* values = table.GetChannelValues(index, &count);
-        if (!values || row >= count)
+        const float* column = table.GetChannelValues(index, &count);
+        if (!column || row >= count)
             break;
-        line += FormatExportValue(values[row]);
+        p += WriteExportValue(column[row], p);
         if (k + 1 < n)
-            line += ',';
+            *p++ = ',';
     }
+    line.append(first, static_cast<std::size_t>(p - first));
     line += kLineEnd;
-    return line;
 }
 
 // Where the pieces of an export go: appended to a text, or written to a file in blocks of
@@ -139,14 +230,12 @@ public:
 
     bool Put(const std::string& chunk)
     {
-        if (m_text)
-        {
-            *m_text += chunk;
-            return true;
-        }
-        m_pending += chunk;
-        return m_pending.size() < kBlockSize || Drain();
+        Pending() += chunk;
+        return Written();
     }
+    // Where the next piece is appended; Written() once it stands there.
+    std::string& Pending() { return m_text ? *m_text : m_pending; }
+    bool Written() { return m_text || m_pending.size() < kBlockSize || Drain(); }
     bool Drain()
     {
         if (m_text)
@@ -178,18 +267,34 @@ int ReplaceDoubleQuotes(std::string& text)
 
 std::string FormatExportValue(float value)
 {
-    // Rounded to thousandths in double precision from the stored value, cut toward zero after
-    // adding a half, so halves go upward for both signs; then kept as a 32-bit value again.
-    const double t = std::trunc(static_cast<double>(value) * 1000.0 + 0.5);
-    float w = static_cast<float>(t / 1000.0);
-    // A small negative value rounds to nothing, which is written as 0 rather than "-0".
-    if (w == 0.0f)
-        w = 0.0f;
-    return text::Format("%.5g", static_cast<double>(w));
+    char text[kValueTextRoom];
+    return std::string(text, WriteExportValue(value, text));
 }
+
+namespace
+{
+// Plain ASCII (numbers, times, most names) is its own single-byte form.
+bool IsAscii(std::string_view text)
+{
+    // Eight bytes at a time: an export's blocks are long.
+    std::uint64_t any = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8)
+    {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + i, sizeof word);
+        any |= word;
+    }
+    for (; i < text.size(); ++i)
+        any |= static_cast<unsigned char>(text[i]);
+    return (any & 0x8080808080808080u) == 0;
+}
+} // namespace
 
 std::string ToSingleByte(std::string_view text)
 {
+    if (IsAscii(text))
+        return std::string(text);
     std::string out;
     out.reserve(text.size());
     const std::u16string wide = Utf8ToUtf16(text);
@@ -211,6 +316,8 @@ int WriteChunk(platform::File* file, std::string_view text)
         return 0;
     if (text.empty())
         return 1;
+    if (IsAscii(text))
+        return file->Write(text.data(), text.size()) ? 1 : 0;
     const std::string bytes = ToSingleByte(text);
     return file->Write(bytes.data(), bytes.size()) ? 1 : 0;
 }
@@ -244,10 +351,14 @@ int WriteExport(IExportSource& source, std::string* text, std::uint32_t first, s
     const std::uint32_t total = last >= first ? last - first + 1 : 0;
     IUserInterface& ui = GetUserInterface();
     std::uint32_t number = 0;
+    std::string timeText;
+    std::vector<char> values;
     for (std::uint32_t row = first; ok && total; ++row)
     {
         ++number;
-        ok = out.Put(RowLine(source, *table, channels, row, number, settings.timeMode));
+        AppendRowLine(source, *table, channels, row, number, settings.timeMode, out.Pending(),
+                      timeText, values);
+        ok = out.Written();
         if (toFile && total >= kExportProgressStep && number % kExportProgressStep == 0)
             ui.ShowProgressStatus(res::StringId(29041), static_cast<float>(100.0 * number / total));
         if (row == last)

@@ -46,6 +46,8 @@ struct RecordingPass
     std::int32_t largestRead = 0;
     // Per device position: reads in a row that delivered nothing.
     std::vector<std::int32_t> quietReads;
+    // The ports looked at together before each pass.
+    std::vector<platform::ComPort*> ports;
 };
 thread_local RecordingPass t_pass;
 
@@ -202,6 +204,20 @@ int PollDevices(CVMRAppCore& app, CFileStruct_DeviceTemplateHeader* devices,
     const std::uint32_t count = devices->DeviceCount();
     collector.SetDeviceCount(count);
     collector.BeginPass();
+    // One look at every open port tells which have nothing yet, so that the pass asks the
+    // system about those no further.
+    t_pass.ports.clear();
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        const CFileStruct_DeviceRecord* record = devices->GetDevice(static_cast<int>(i));
+        PortHolder* holder = record ? record->GetPortHolder() : nullptr;
+        const std::int32_t mode = record ? record->PollMode() : 0;
+        if (holder && holder->port && record->State() == 1 &&
+            IsNativeDeviceType(record->TypeCode()) && record->PortStatus() != -1 &&
+            (mode == 1 || mode == 2 || mode == 4))
+            t_pass.ports.push_back(holder->port->PortHandle());
+    }
+    platform::ComPort::LookForInput(t_pass.ports.data(), t_pass.ports.size());
     for (std::uint32_t i = 0; i < count; ++i)
         PollDevice(app, devices->GetDevice(static_cast<int>(i)));
     if (append)

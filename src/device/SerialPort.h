@@ -39,6 +39,12 @@ public:
     // Open in source mode 0 means a handle; in the replay modes a replay source.
     bool IsOpen() const;
     bool HasHandle() const { return m_handle.IsOpen(); }
+    // The open port under a port-mode object, for looking at several ports at once; null for
+    // the replay modes and a closed port.
+    platform::ComPort* PortHandle()
+    {
+        return m_sourceMode == kSourcePort && m_handle.IsOpen() ? &m_handle : nullptr;
+    }
 
     std::uint32_t BaudRate() const { return m_baudRate; }
     void SetBaudRate(std::uint32_t baud) { m_baudRate = baud; }

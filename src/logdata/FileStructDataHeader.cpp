@@ -175,6 +175,19 @@ int CFileStruct_DataHeader::ClearSamples()
     return 1;
 }
 
+int CFileStruct_DataHeader::EmptySamplesKeepingRoom(std::uint32_t room)
+{
+    if (m_samples && room <= m_capacity)
+    {
+        // The ids seen stay in the map, as they do across appends.
+        m_sampleCount.store(0, std::memory_order_release);
+        return 1;
+    }
+    if (room == 0)
+        return ClearSamples();
+    return SetSamples(0, nullptr, room);
+}
+
 int CFileStruct_DataHeader::SetSamples(std::uint32_t count, const void* source,
                                        std::uint32_t reserve)
 {

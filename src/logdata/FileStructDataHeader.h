@@ -74,6 +74,11 @@ public:
     int SetSamples(std::uint32_t count, const void* source, std::uint32_t reserve);
     int AppendSamples(const void* source, std::uint32_t count, std::uint32_t reserve);
     int ClearSamples();
+    // Empties the samples for a list that is rebuilt again and again: an array that already has
+    // room for `room` samples is kept (no allocation, no lock; the ids seen stay in the id map),
+    // else one of that size is made. 1, or 0 when no array could be made (the list is then
+    // empty all the same).
+    int EmptySamplesKeepingRoom(std::uint32_t room);
 
     int CollectParameterIds(WordArray* out) const;
     int CountSamplesPerParameter(std::uint32_t first);

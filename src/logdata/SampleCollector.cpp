@@ -333,12 +333,13 @@ CSampleCollector* CSampleCollector::MergeDeviceSamples()
 {
     SetSampleType(kTypeSingleValue);
     SetSampleSize(SingleValueRecord::kSize);
-    // Room for every held sample; the merged list is appended in place.
+    // Room for every held sample; the merged list is appended in place. The array of the last
+    // pass is reused while it is large enough, so that a pass allocates nothing.
     std::uint64_t total = 0;
     for (const CDeviceSampleBuffer* b : m_buffers)
         if (b)
             total += b->HeldSampleCount();
-    if (total == 0 || !SetSamples(0, nullptr, static_cast<std::uint32_t>(total)))
+    if (!EmptySamplesKeepingRoom(static_cast<std::uint32_t>(total)))
         ClearSamples();
     if (m_deviceCount == 0 || m_skip || total == 0)
         return this;

@@ -13,6 +13,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <utility>
+#include <vector>
+
 namespace platform
 {
 namespace
@@ -205,6 +208,7 @@ bool ComPort::OpenPath(const std::string& path, const LineSettings& settings)
 
 void ComPort::Close()
 {
+    m_input = Input::Unknown;
     if (m_fd >= 0)
     {
         ::close(m_fd); // the lock goes with the descriptor
@@ -215,6 +219,32 @@ void ComPort::Close()
 bool ComPort::SetTimeouts(const PortTimeouts& timeouts)
 {
     m_timeouts = timeouts;
+    m_input = Input::Unknown;
+    return true;
+}
+
+bool ComPort::LookForInput(ComPort* const* ports, std::size_t count)
+{
+    std::vector<pollfd> fds;
+    std::vector<ComPort*> open;
+    fds.reserve(count);
+    open.reserve(count);
+    for (std::size_t i = 0; i < count; ++i)
+        if (ports[i] && ports[i]->m_fd >= 0)
+        {
+            fds.push_back({ports[i]->m_fd, POLLIN, 0});
+            open.push_back(ports[i]);
+        }
+    if (fds.empty())
+        return true;
+    int r;
+    do
+        r = ::poll(fds.data(), fds.size(), 0);
+    while (r < 0 && errno == EINTR);
+    if (r < 0)
+        return false;
+    for (std::size_t i = 0; i < fds.size(); ++i)
+        open[i]->m_input = fds[i].revents == 0 ? Input::Empty : Input::Ready;
     return true;
 }
 
@@ -248,8 +278,10 @@ bool ComPort::Read(void* dest, std::size_t wanted, std::size_t& got)
     got = 0;
     if (m_fd < 0)
         return false;
-    if (wanted == 0)
+    const Input looked = std::exchange(m_input, Input::Unknown);
+    if (wanted == 0 || (looked == Input::Empty && m_timeouts.immediate))
         return true;
+    bool lookedReady = looked == Input::Ready && m_timeouts.immediate;
     auto* out = static_cast<unsigned char*>(dest);
     const Clock::time_point start = Clock::now();
     Clock::time_point lastByte = start;
@@ -268,8 +300,8 @@ bool ComPort::Read(void* dest, std::size_t wanted, std::size_t& got)
             }
             waitMs = limit < 0 ? -1 : static_cast<int>(std::min<long long>(limit, INT_MAX));
         }
-        bool readable = false;
-        if (!WaitReadable(waitMs, readable))
+        bool readable = std::exchange(lookedReady, false);
+        if (!readable && !WaitReadable(waitMs, readable))
             return got > 0; // the failure shows on the next read
         if (!readable)
             return true; // time over, or nothing there in immediate mode
@@ -277,9 +309,11 @@ bool ComPort::Read(void* dest, std::size_t wanted, std::size_t& got)
         if (n > 0)
         {
             got += static_cast<std::size_t>(n);
-            lastByte = Clock::now();
-            if (got == wanted)
+            // In immediate mode one read takes what has arrived: asking again at once would
+            // cost another look at the port for the bytes of the last microseconds.
+            if (got == wanted || m_timeouts.immediate)
                 return true;
+            lastByte = Clock::now();
             continue;
         }
         if (n < 0 && (errno == EINTR || errno == EAGAIN))

@@ -69,6 +69,11 @@ public:
     // Reads up to `wanted` bytes under the time-outs. False on an error or when the other side
     // hung up (and nothing is left to read); true with got = 0 when nothing came in time.
     bool Read(void* dest, std::size_t wanted, std::size_t& got);
+    // Looks at several ports at once without waiting, for a reader that goes over all of
+    // them: the next immediate read of a port returns nothing at once where nothing had
+    // arrived (no data, no hang-up), and reads without asking first where something had.
+    // False when the look failed.
+    static bool LookForInput(ComPort* const* ports, std::size_t count);
     // Writes all bytes unless an error or the write time-out stops it; false then.
     bool Write(const void* src, std::size_t count, std::size_t& written);
     // Waits until every written byte has left.
@@ -83,6 +88,14 @@ private:
 
     int m_fd = -1;
     PortTimeouts m_timeouts;
+    // What LookForInput saw at the port; taken by the next read.
+    enum class Input : std::uint8_t
+    {
+        Unknown,
+        Empty,
+        Ready,
+    };
+    Input m_input = Input::Unknown;
 };
 
 } // namespace platform

@@ -4,7 +4,10 @@
 #include <cerrno>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
@@ -402,6 +405,42 @@ TEST(ExportFormat, ValuesAreRoundedToThousandthsAndFiveDigits)
     };
     for (const auto& c : cases)
         EXPECT_EQ(FormatExportValue(c.value), c.text) << c.value;
+}
+
+// The value text is "%.5g" of the rounded value, also where five digits drop some of the
+// thousandths (halves decided by the float's exact value), at the changes of the number of
+// digits and where the exponent form begins.
+TEST(ExportFormat, ValuesAreWrittenAsPrintfWritesThemWithFiveDigits)
+{
+    auto printfText = [](float value)
+    {
+        const double t = std::trunc(static_cast<double>(value) * 1000.0 + 0.5);
+        float w = static_cast<float>(t / 1000.0);
+        if (w == 0.0f)
+            w = 0.0f;
+        char buffer[64];
+        std::snprintf(buffer, sizeof buffer, "%.5g", static_cast<double>(w));
+        return std::string(buffer);
+    };
+    std::vector<float> values;
+    // Every thousandth across the digit changes and the ties they bring.
+    for (const double from : {0.0, 9.9, 99.9, 999.9, 9999.9, 65535.9, 99999.0})
+        for (int i = 0; i < 3000; ++i)
+            values.push_back(static_cast<float>(from + i * 0.001));
+    // A walk over the whole range, both signs, beyond the exponent form and not finite.
+    for (double v = 1e-4; v < 1e9; v *= 1.0137)
+    {
+        values.push_back(static_cast<float>(v));
+        values.push_back(static_cast<float>(-v));
+    }
+    values.push_back(std::numeric_limits<float>::infinity());
+    values.push_back(-std::numeric_limits<float>::infinity());
+    values.push_back(std::numeric_limits<float>::quiet_NaN());
+    int wrong = 0;
+    for (const float v : values)
+        if (FormatExportValue(v) != printfText(v) && ++wrong <= 10)
+            ADD_FAILURE() << v << ": " << FormatExportValue(v) << " instead of " << printfText(v);
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST(ExportFormat, DoubleQuotesAndSingleBytes)

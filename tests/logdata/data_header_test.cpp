@@ -75,6 +75,47 @@ TEST(DataHeader, SetAndAppendSamples)
     EXPECT_FALSE(h.HasParameterId(2));
 }
 
+// A list rebuilt on every pass empties itself without giving up an array that is large enough,
+// and makes one of the asked size otherwise.
+TEST(DataHeader, EmptyingKeepsAnArrayWithRoomAndMakesOneOtherwise)
+{
+    const auto a = MakeSamples(8, 1, 3);
+    const struct
+    {
+        std::uint32_t held; // samples before (0: no array)
+        std::uint32_t room;
+        bool sameArray;
+        std::uint32_t capacity;
+    } cases[] = {
+        {8, 5, true, 8},  {8, 8, true, 8}, {8, 0, true, 8},
+        {8, 9, false, 9}, {0, 3, false, 3}, {0, 0, false, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.held << " held, room " << c.room);
+        CFileStruct_DataHeader h;
+        PrepareSamples(h);
+        if (c.held)
+        {
+            ASSERT_EQ(h.SetSamples(c.held, a.data(), 0), 1);
+        }
+        const std::uint8_t* before = h.GetSample(0);
+        EXPECT_EQ(h.EmptySamplesKeepingRoom(c.room), 1);
+        EXPECT_EQ(h.SampleCount(), 0u);
+        EXPECT_EQ(h.Capacity(), c.capacity);
+        if (c.sameArray)
+        {
+            EXPECT_EQ(h.GetSample(0), before);
+        }
+        // The emptied list takes new samples from its start.
+        ASSERT_EQ(h.AppendSamples(a.data() + 12, 2, 0), 1);
+        SingleValueRecord r;
+        ASSERT_EQ(h.GetSampleRecord(0, &r), 1);
+        EXPECT_EQ(r.time, 7u);
+        EXPECT_EQ(h.SampleCount(), 2u);
+    }
+}
+
 TEST(DataHeader, AppendReportsWhatTheStoreReturned)
 {
     CFileStruct_DataHeader h;

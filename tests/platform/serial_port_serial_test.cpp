@@ -11,6 +11,7 @@
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace
@@ -173,6 +174,47 @@ TEST(ComPortSerial, ImmediateReadReturnsWhatIsThere)
     std::vector<unsigned char> in;
     ASSERT_TRUE(ReadAll(port, 3, in));
     EXPECT_EQ(in, (std::vector<unsigned char>{1, 2, 3}));
+}
+
+// Waits until the terminal holds bytes to read (seen on the test's own descriptor of it).
+bool WaitUntilReadable(const Pty& pty)
+{
+    pollfd p{pty.slave, POLLIN, 0};
+    return ::poll(&p, 1, 5000) > 0 && (p.revents & POLLIN);
+}
+
+// One look at several ports: a port where something had arrived is read at once, one where
+// nothing had gives nothing on its next read (what came since waits for the read after), and
+// one whose other side hung up fails as before.
+TEST(ComPortSerial, OneLookAtSeveralPortsDecidesTheirNextImmediateRead)
+{
+    Pty ready, empty, gone;
+    platform::ComPort ports[3];
+    for (auto [port, pty] : {std::pair{&ports[0], &ready}, std::pair{&ports[1], &empty},
+                             std::pair{&ports[2], &gone}})
+    {
+        ASSERT_TRUE(port->OpenPath(pty->path, {}));
+        ASSERT_TRUE(port->SetTimeouts(Immediate()));
+    }
+    ready.Send({1, 2, 3});
+    ASSERT_TRUE(WaitUntilReadable(ready));
+    gone.CloseMaster();
+    platform::ComPort* all[] = {&ports[0], &ports[1], &ports[2]};
+    ASSERT_TRUE(platform::ComPort::LookForInput(all, 3));
+
+    empty.Send({4, 5});
+    ASSERT_TRUE(WaitUntilReadable(empty));
+    unsigned char buf[64];
+    std::size_t got = 99;
+    ASSERT_TRUE(ports[0].Read(buf, sizeof buf, got));
+    EXPECT_EQ(std::vector<unsigned char>(buf, buf + got), (std::vector<unsigned char>{1, 2, 3}));
+    got = 99;
+    ASSERT_TRUE(ports[1].Read(buf, sizeof buf, got));
+    EXPECT_EQ(got, 0u);
+    std::vector<unsigned char> later;
+    ASSERT_TRUE(ReadAll(ports[1], 2, later));
+    EXPECT_EQ(later, (std::vector<unsigned char>{4, 5}));
+    EXPECT_FALSE(ports[2].Read(buf, sizeof buf, got));
 }
 
 TEST(ComPortSerial, ConstantTimeoutEndsAnEmptyReadAndIntervalEndsAPartialOne)

@@ -83,6 +83,11 @@ public:
         CMainFrame* frame = m_app.GetMainWindow();
         return frame ? frame->SetPaneText(pane, text) : 0;
     }
+    void PaintStatusPaneNow(int pane) override
+    {
+        if (CMainFrame* frame = m_app.GetMainWindow())
+            frame->PaintPaneNow(pane);
+    }
     void SetMenusDirty() override { m_app.MarkMenusDirty(); }
 
 private:

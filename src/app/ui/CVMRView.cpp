@@ -416,8 +416,22 @@ void CVMRView::ShowRecordingStatus()
 void CVMRView::ShowProgressStatus(unsigned stringId, float percent)
 {
     const int whole = static_cast<int>(percent);
-    SetStatusPaneText(
-        0, QString::fromStdString(text::Format("%d%% %s", whole, res::LoadString(stringId))));
+    const QString text =
+        QString::fromStdString(text::Format("%d%% %s", whole, res::LoadString(stringId)));
+    SetStatusPaneText(0, text);
+    // Long work (reading, feeding, exporting) runs without the event loop: the pane is painted
+    // here when its text changed, at once for another kind of work and else at most every
+    // kProgressPaintMs, so that the user sees it moving.
+    if (text == m_progressText || !m_statusSink)
+        return;
+    m_progressText = text;
+    const std::uint32_t now = platform::TickCount();
+    if (stringId == m_progressPaintedId &&
+        platform::TicksSince(m_progressPaintTick, now) < kProgressPaintMs)
+        return;
+    m_progressPaintedId = stringId;
+    m_progressPaintTick = now;
+    m_statusSink->PaintStatusPaneNow(0);
 }
 
 void CVMRView::ShowPositionPanes(int readFlag, std::uint32_t readCount, int positionFlag,
@@ -752,7 +766,18 @@ int CVMRView::AddDevicePlots(const std::vector<int>& devices)
 
 int CVMRView::GetRowSystemTime(std::uint32_t row, platform::SystemTime* time) const
 {
-    if (row == 0xFFFFFFFFu || !time)
+    platform::SystemTime st;
+    std::uint32_t t = 0;
+    if (!time || !GetRowTimeBase(row, &st, &t) || !AddMillisecondsToSystemTime(t, &st))
+        return 0;
+    *time = st;
+    return 1;
+}
+
+int CVMRView::GetRowTimeBase(std::uint32_t row, platform::SystemTime* start,
+                             std::uint32_t* ms) const
+{
+    if (row == 0xFFFFFFFFu || !start || !ms)
         return 0;
     const CFileStruct_DataHeader* data = DataHeader();
     if (!data || data->SampleSize() != kSampleBytes)
@@ -760,10 +785,10 @@ int CVMRView::GetRowSystemTime(std::uint32_t row, platform::SystemTime* time) co
     const std::uint32_t t = m_table.GetRowTime(row);
     if (t == CDisplaySampleTable::kNoRowTime)
         return 0;
-    const PackedDateTime start = data->RecordingTime();
+    const PackedDateTime stamp = data->RecordingTime();
     platform::SystemTime st;
-    if (!IsDateTimeEmpty(start))
-        UnpackDateTime(&start, &st);
+    if (!IsDateTimeEmpty(stamp))
+        UnpackDateTime(&stamp, &st);
     else
     {
         // Without a start date the rows count from the first day of 2000; days past the
@@ -773,17 +798,42 @@ int CVMRView::GetRowSystemTime(std::uint32_t row, platform::SystemTime* time) co
         st.dayOfWeek = 6;
         st.day = 1;
     }
-    if (!AddMillisecondsToSystemTime(t, &st))
-        return 0;
-    *time = st;
+    *start = st;
+    *ms = t;
     return 1;
 }
 
 int CVMRView::FormatRowTime(std::uint32_t row, std::string* text, unsigned flags) const
 {
     platform::SystemTime st;
+    std::uint32_t t = 0;
+    if (!text || !GetRowTimeBase(row, &st, &t))
+        return 0;
+    if ((flags & 1u) && st.year < 9999 && IsValidSystemTime(st))
+    {
+        // The time of day of "DD.MM.YYYY HH:MM:SS" with its milliseconds, "HH:MM:SS.mmm",
+        // taken from the start's time of day and written digit by digit: an export asks for
+        // it once per row. (A start in the year 9999 may run past the calendar: the full
+        // addition below decides that.)
+        const std::uint32_t second =
+            (st.hour * 3600u + st.minute * 60u + st.second + t / 1000u) % 86400u;
+        char b[12];
+        const unsigned parts[3] = {second / 3600u, second / 60u % 60u, second % 60u};
+        for (int i = 0; i < 3; ++i)
+        {
+            b[i * 3] = static_cast<char>('0' + parts[i] / 10 % 10);
+            b[i * 3 + 1] = static_cast<char>('0' + parts[i] % 10);
+            b[i * 3 + 2] = i < 2 ? ':' : '.';
+        }
+        const unsigned ms = t % 1000u;
+        b[9] = static_cast<char>('0' + ms / 100);
+        b[10] = static_cast<char>('0' + ms / 10 % 10);
+        b[11] = static_cast<char>('0' + ms % 10);
+        text->assign(b, sizeof b);
+        return 1;
+    }
     std::string formatted;
-    if (!text || !GetRowSystemTime(row, &st) || !FormatSystemTime(st, &formatted))
+    if (!AddMillisecondsToSystemTime(t, &st) || !FormatSystemTime(st, &formatted))
         return 0;
     // "DD.MM.YYYY HH:MM:SS": the time of day with its milliseconds for a time column.
     if ((flags & 1u) && formatted.size() >= 19)

@@ -43,6 +43,8 @@ public:
     static constexpr std::uint32_t kIdleTimerMs = 240000;
     static constexpr std::uint32_t kAutoDetectMs = 1500;
     static constexpr std::uint32_t kRecordingStartPauseMs = 100;
+    // Least time between two paints of the status pane for a changing progress text.
+    static constexpr std::uint32_t kProgressPaintMs = 200;
 
     // Virtual key codes of the keys the view answers.
     enum Key : int
@@ -115,6 +117,8 @@ public:
     void ArmRecordingRestart(std::uint32_t delayMs);
     // The absolute time of a display row and its text; 1, or 0 when unavailable.
     int GetRowSystemTime(std::uint32_t row, platform::SystemTime* time) const;
+    // The time the rows count from and a row's time in ms; 0 as GetRowSystemTime.
+    int GetRowTimeBase(std::uint32_t row, platform::SystemTime* start, std::uint32_t* ms) const;
     int FormatRowTime(std::uint32_t row, std::string* text, unsigned flags) const;
 
     // ---- status bar ----
@@ -234,6 +238,10 @@ private:
     std::uint32_t m_lastTextUpdateTick = 0;
     std::uint32_t m_lastFlashTick = 0;
     std::uint32_t m_lastStatusTick = 0;
+    // The progress text shown last, and the kind of work and time of the last paint for it.
+    QString m_progressText;
+    unsigned m_progressPaintedId = 0;
+    std::uint32_t m_progressPaintTick = 0;
     int m_unitRefreshCounter = 0;
     std::uint32_t m_startPauseMs = kRecordingStartPauseMs;
 

@@ -328,6 +328,13 @@ int CMainFrame::SetPaneText(int index, const QString& text)
     return 1;
 }
 
+void CMainFrame::PaintPaneNow(int index)
+{
+    QLabel* pane = Pane(index);
+    if (pane && pane->isVisible())
+        pane->repaint();
+}
+
 QString CMainFrame::PaneText(int index) const
 {
     QLabel* pane = Pane(index);

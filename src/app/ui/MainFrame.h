@@ -93,6 +93,8 @@ public:
     // 1, or 0 for an index outside the panes.
     int SetPaneText(int index, const QString& text);
     QString PaneText(int index) const;
+    // Paints the pane now, without waiting for the event loop.
+    void PaintPaneNow(int index);
     // The pane of an index, or null; its id is kFirstPaneId + index.
     QLabel* Pane(int index) const;
     static int PaneId(int index) { return kFirstPaneId + index; }

@@ -19,6 +19,9 @@ public:
     // Pane 0 message, 1 time of the position, 2 position, 3 total, 4 read count. 1, or 0 when
     // there is no such pane (or no status bar).
     virtual int SetStatusPaneText(int pane, const QString& text) = 0;
+    // Paints the pane at once with the text it holds, while long work keeps the event loop
+    // from doing so (no events are processed: nothing else can start meanwhile).
+    virtual void PaintStatusPaneNow(int /*pane*/) {}
     // The per-device and per-plot menus are rebuilt when they are next opened.
     virtual void SetMenusDirty() {}
 };

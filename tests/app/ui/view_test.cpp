@@ -184,6 +184,51 @@ TEST_F(ViewTest, RowTimesWithAndWithoutARecordingStart)
     EXPECT_EQ(text, "04.02.2024 08:06:10");
 }
 
+// The time column of the export is the time of day of the full row time with the row's
+// milliseconds, also across midnight and where the calendar ends.
+TEST_F(ViewTest, TimeOfDayOfARowIsThatOfItsFullTime)
+{
+    CFileStruct_DeviceRecord* d = core.currentLog->Header()->DeviceTemplateHeader()->GetDevice(0);
+    const std::uint16_t id = d->GetParameter(0)->ParameterId();
+    const std::vector<std::uint32_t> times = {1u,        999u,       1000u,      61999u,
+                                              3599999u,  86399999u,  86400000u,  90061001u,
+                                              123456789u, 4000000000u};
+    FeedTimes(id, times);
+    ASSERT_EQ(view->RowCount(), times.size());
+    const struct
+    {
+        std::uint16_t year, month, day, hour, minute, second, ms;
+    } starts[] = {
+        {0, 0, 0, 0, 0, 0, 0},                 // none: from 1 January 2000
+        {2024, 2, 28, 23, 59, 58, 500},        // across midnight and the leap day
+        {9999, 12, 31, 12, 0, 0, 0},           // rows past the calendar's end have no time
+    };
+    for (const auto& s : starts)
+    {
+        PackedDateTime start{};
+        start.year = s.year;
+        start.month = static_cast<std::uint8_t>(s.month);
+        start.day = static_cast<std::uint8_t>(s.day);
+        start.hour = static_cast<std::uint8_t>(s.hour);
+        start.minute = static_cast<std::uint8_t>(s.minute);
+        start.second = static_cast<std::uint8_t>(s.second);
+        start.milliseconds = s.ms;
+        Data().SetRecordingTime(start);
+        for (std::uint32_t row = 0; row < times.size(); ++row)
+        {
+            SCOPED_TRACE(testing::Message() << s.year << " row " << row);
+            std::string full, time;
+            const int hasFull = view->FormatRowTime(row, &full, 1024);
+            ASSERT_EQ(view->FormatRowTime(row, &time, 1), hasFull);
+            if (!hasFull)
+                continue;
+            char ms[8];
+            std::snprintf(ms, sizeof ms, ".%03u", times[row] % 1000u);
+            EXPECT_EQ(time, full.substr(11, 8) + ms);
+        }
+    }
+}
+
 TEST_F(ViewTest, StartAndStopARecording)
 {
     core.settings.live = 0;
