@@ -78,6 +78,13 @@ int CValueReadout::DrawDirect(QPainter* g, const QBrush& brush)
     return DrawTexts(g, brush, rect.left, rect.top, rect.Width(), rect.Height());
 }
 
+int CValueReadout::DrawDynamic(QPainter* g, const QBrush& brush)
+{
+    if (!g || !PrepareFonts())
+        return 0;
+    return DrawTexts(g, brush, rect.left, rect.top, rect.Width(), rect.Height());
+}
+
 int CValueReadout::Draw(QPainter* g, const QBrush& brush, bool useBuffer)
 {
     if (!useBuffer || !buffer.HasBitmap())

@@ -115,11 +115,18 @@ int CVisCtrl_BarHorizontal::DrawStatic(QPainter* dc)
     const double major = std::max(c.height() / 7.0, 2.0);
     const double step = b.width() / 10.0;
     const double base = b.y() - 1.0;
+    // The one-pixel ticks are drawn unsmoothed, each in a column of its own.
+    auto tick = [g](double x, double y1, double y2)
+    {
+        g->setRenderHint(QPainter::Antialiasing, false);
+        g->drawLine(QPointF(x, y1), QPointF(x, y2));
+        g->setRenderHint(QPainter::Antialiasing, true);
+    };
     double x = b.x();
     for (int v = 0; v <= 100; v += 10, x += step)
     {
         g->setPen(*m_majorPen);
-        g->drawLine(QPointF(x, base), QPointF(x, base - major));
+        tick(x, base, base - major);
         const QString label = QString::number(v);
         const QRectF extent = metrics.boundingRect(label);
         const double w = metrics.horizontalAdvance(label);
@@ -134,7 +141,7 @@ int CVisCtrl_BarHorizontal::DrawStatic(QPainter* dc)
             const double xi = x + b.width() * i / 100.0;
             const double len = i == 5 ? major * 0.75 : major / 2.0;
             g->setPen(i == 5 ? *m_middlePen : *m_minorPen);
-            g->drawLine(QPointF(xi, base), QPointF(xi, base - len));
+            tick(xi, base, base - len);
         }
     }
 
