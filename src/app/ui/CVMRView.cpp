@@ -172,6 +172,9 @@ QImage* CVMRView::Surface()
 
 void CVMRView::SurfaceChanged(const QRect& area)
 {
+    // Drawn over the screen's picture (cursor line, cursor readout): the next refresh paints
+    // the whole screen again.
+    m_drawnOver = true;
     m_shownOnly += area;
     update(area);
 }
@@ -184,13 +187,60 @@ const CAppPreferences* CVMRView::Preferences() const
 void CVMRView::PaintSceneNow()
 {
     m_sceneDirty = false;
+    m_drawnOver = false;
     if (m_surface.isNull())
         return;
     QPainter painter(&m_surface);
     OnDraw(&painter);
 }
 
+void CVMRView::RefreshScreen()
+{
+    const int current = CurrentScreenIndex();
+    if (m_visMgr.IsActive() != 1 || !m_visMgr.CurrentScreen())
+        return;
+    // A hidden window paints when it is shown again.
+    if (!isVisible() || m_surface.isNull())
+    {
+        InvalidateScreen(current);
+        return;
+    }
+    if (m_sceneDirty || m_drawnOver)
+    {
+        PaintSceneNow();
+        m_shownOnly += m_displayRect;
+        update(m_displayRect);
+        return;
+    }
+    PrepareDraw();
+    QRegion changed;
+    std::vector<VisualUpdatePlan::Scroll> moved;
+    if (!m_visMgr.PaintChanged(&m_surface, &changed, &moved))
+    {
+        InvalidateScreen(current);
+        return;
+    }
+    // The window's own picture moves with the surface; only the rest is copied to it.
+    for (const VisualUpdatePlan::Scroll& m : moved)
+    {
+        m_shownOnly += m.area;
+        scroll(-m.columns, 0, m.area);
+    }
+    if (!changed.isEmpty())
+    {
+        m_shownOnly += changed;
+        update(changed);
+    }
+}
+
 void CVMRView::OnDraw(QPainter* dc)
+{
+    PrepareDraw();
+    if (!m_visMgr.Paint(dc))
+        dc->fillRect(QRect(0, 0, m_surface.width(), m_surface.height()), Qt::black);
+}
+
+void CVMRView::PrepareDraw()
 {
     CAppSettings& s = m_core->settings;
     if (s.live)
@@ -234,23 +284,26 @@ void CVMRView::OnDraw(QPainter* dc)
         m_lastFlashTick = now;
 
     s.labelPlacer.ClearPlacedPoints();
-    if (!m_visMgr.Paint(dc))
-        dc->fillRect(QRect(0, 0, m_surface.width(), m_surface.height()), Qt::black);
 }
 
 void CVMRView::paintEvent(QPaintEvent* event)
 {
-    const QRegion scene = event->region() - m_shownOnly;
+    // Only a part of the screen's surface that was not drawn already asks for a new picture;
+    // the strip of the scroll bar below it does not.
+    const QRect surfaceRect(0, 0, m_surface.width(), m_surface.height());
+    const QRegion scene = (event->region() & surfaceRect) - m_shownOnly;
     m_shownOnly = QRegion();
     if (m_sceneDirty || !scene.isEmpty())
         PaintSceneNow();
     QPainter painter(this);
-    const QRect area = event->rect();
-    if (!m_surface.isNull())
-        painter.drawImage(area.topLeft(), m_surface, area);
-    const QRegion outside = QRegion(area) - QRegion(0, 0, m_surface.width(), m_surface.height());
-    for (const QRect& r : outside)
-        painter.fillRect(r, Qt::black);
+    for (const QRect& r : event->region())
+    {
+        const QRect inside = r & surfaceRect;
+        if (!inside.isEmpty())
+            painter.drawImage(inside.topLeft(), m_surface, inside);
+        for (const QRect& o : QRegion(r) - QRegion(surfaceRect))
+            painter.fillRect(o, Qt::black);
+    }
 }
 
 void CVMRView::InvalidateDisplay()
@@ -277,6 +330,8 @@ void CVMRView::OnSize(int w, int h)
         m_scrollBar = new CScrollBarDword(this);
         m_scrollBar->setObjectName(QStringLiteral("scrollbar_%1").arg(kScrollBarId));
         m_scrollBar->setFocusPolicy(Qt::NoFocus);
+        // The bar paints all of its strip: the view beneath it is not painted again with it.
+        m_scrollBar->setAutoFillBackground(true);
         connect(m_scrollBar, &QAbstractSlider::actionTriggered, this, &CVMRView::OnScrollBarAction);
         m_scrollBar->setGeometry(m_scrollBarRect);
         m_scrollBar->show();
@@ -582,7 +637,7 @@ int CVMRView::RefreshTick(int force)
         ApplyDeviceUnits();
         m_unitRefreshCounter = 0;
     }
-    InvalidateScreen(CurrentScreenIndex());
+    RefreshScreen();
     return 1;
 }
 

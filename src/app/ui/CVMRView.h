@@ -197,6 +197,12 @@ private:
     // The drawing of one paint: live following, the text-update flag, the flash phase, then
     // the current screen into the surface.
     void OnDraw(QPainter* dc);
+    // What every drawing of the screen starts with: live following, the text-update flag, the
+    // flash phase, the label placer emptied.
+    void PrepareDraw();
+    // The refresh tick's drawing, done at once: only what changed is drawn into the surface
+    // and shown; the whole screen after an invalidation or a drawing over it.
+    void RefreshScreen();
     void InvalidateDisplay();
     void SelectPlotScreenFirst();
     void SetAllPlotControlsType(int type);
@@ -237,5 +243,6 @@ private:
     QImage m_surface;
     QRegion m_shownOnly;
     bool m_sceneDirty = true;
+    bool m_drawnOver = false;
     bool m_destroyed = false;
 };

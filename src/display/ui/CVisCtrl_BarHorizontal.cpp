@@ -68,6 +68,7 @@ int CVisCtrl_BarHorizontal::CreateGdiObjects(const CFileStruct_RenderDetailRecor
 
 int CVisCtrl_BarHorizontal::DeleteGdiObjects()
 {
+    m_drawn = false;
     CVisualsBase::DeleteGdiObjects();
     m_barBrush.reset();
     m_backgroundBrush.reset();
@@ -170,7 +171,26 @@ int CVisCtrl_BarHorizontal::DrawDynamic(QPainter* dc)
         return 0;
     // The bar follows the control even when no static draw has laid it out yet.
     ComputeLayout(m_rect, &m_inner, &m_bar);
+    const float value = CurrentValue();
+    m_shownValue = value;
+    const QRectF fill = FillFor(value);
+    if (!fill.isEmpty())
+    {
+        g->fillRect(fill, *m_barBrush);
+        m_filled = fill;
+    }
+    const bool flashing = IsWarningFlashing();
+    if (flashing)
+        Highlight(dc, 0);
+    DeleteGraphics();
+    m_drawn = true;
+    m_drawnFlashing = flashing;
+    m_drawnRect = m_rect;
+    return 1;
+}
 
+float CVisCtrl_BarHorizontal::CurrentValue() const
+{
     float value = 0.0f;
     if (m_sampleTable && m_cacheIndex != -1 && m_firstRow >= 0)
     {
@@ -183,21 +203,35 @@ int CVisCtrl_BarHorizontal::DrawDynamic(QPainter* dc)
     // negative width.
     if (!std::isfinite(value) || value < 0.0f)
         value = 0.0f;
-    m_shownValue = value;
-    if (value > 0.0f)
-    {
-        QRectF fill(m_bar.x(), m_bar.y(), m_bar.width() * value / 100.0, m_bar.height());
-        // Beyond 100 % the bar runs past the scale, but never out of its own control.
-        fill = fill.intersected(QRectF(m_rect.left, m_rect.top, m_rect.Width(), m_rect.Height()));
-        if (!fill.isEmpty())
-        {
-            g->fillRect(fill, *m_barBrush);
-            m_filled = fill;
-        }
-    }
-    if (IsWarningFlashing())
-        Highlight(dc, 0);
-    DeleteGraphics();
+    return value;
+}
+
+QRectF CVisCtrl_BarHorizontal::FillFor(float value) const
+{
+    if (value <= 0.0f)
+        return QRectF();
+    const QRectF fill(m_bar.x(), m_bar.y(), m_bar.width() * value / 100.0, m_bar.height());
+    // Beyond 100 % the bar runs past the scale, but never out of its own control.
+    return fill.intersected(QRectF(m_rect.left, m_rect.top, m_rect.Width(), m_rect.Height()));
+}
+
+int CVisCtrl_BarHorizontal::PlanUpdate(VisualUpdatePlan* plan)
+{
+    if (!plan || !m_rect.HasArea())
+        return 1;
+    if (m_cacheIndex == -1)
+        m_cacheIndex = JoinChannel();
+    const bool flashing = IsWarningFlashing();
+    const bool sameRect = m_drawnRect.left == m_rect.left && m_drawnRect.top == m_rect.top &&
+                          m_drawnRect.right == m_rect.right && m_drawnRect.bottom == m_rect.bottom;
+    // A warning that starts or stops flashing inverts the bar.
+    if (!m_drawn || !sameRect || flashing != m_drawnFlashing)
+        return CVisualsBase::PlanUpdate(plan);
+    const QRectF fill = FillFor(CurrentValue());
+    if (fill == m_filled)
+        return 1;
+    // Smoothed edges of either fill reach into the next pixel.
+    plan->dirty += fill.united(m_filled).toAlignedRect().adjusted(-1, -1, 1, 1);
     return 1;
 }
 

@@ -63,6 +63,7 @@ void CVisCtrl_Plot::LeaveSeries()
 
 int CVisCtrl_Plot::SetConfig(CFileStruct_RenderDetailRecord* record, int parameterId)
 {
+    m_drawn = false;
     LeaveSeries();
     DeleteGdiObjects();
     CVisualsBase::SetConfig(record, parameterId);
@@ -112,6 +113,7 @@ int CVisCtrl_Plot::CreateGdiObjects(const CFileStruct_RenderDetailRecord* record
 
 int CVisCtrl_Plot::DeleteGdiObjects()
 {
+    m_drawn = false;
     CVisualsBase::DeleteGdiObjects();
     m_labelPen.reset();
     m_curvePen.reset();
@@ -120,6 +122,7 @@ int CVisCtrl_Plot::DeleteGdiObjects()
 
 int CVisCtrl_Plot::SetBounds(int x, int y, int width, int height)
 {
+    m_drawn = false;
     CVisualsBase::SetBounds(x, y, width, height);
     if (width == 0 || height == 0)
         return 1;
@@ -224,12 +227,23 @@ int CVisCtrl_Plot::DrawCurve(QPainter* dc, bool dynamic)
     dc->setPen(pen);
     if (m_points.size() >= 2)
     {
-        dc->drawPolyline(m_points);
+        // A segment covers only the columns between its points: under a clip, the points
+        // from the one before it to the one after it draw the same pixels.
+        int from = 0;
+        int to = static_cast<int>(m_points.size()) - 1;
+        if (dc->hasClipping())
+        {
+            const QRect clip = dc->clipBoundingRect().toAlignedRect();
+            const int x0 = m_points[0].x();
+            from = std::clamp(clip.left() - x0 - 1, 0, to - 1);
+            to = std::clamp(clip.right() - x0 + 1, from + 1, to);
+        }
+        QPolygon part = m_points.mid(from, to - from + 1);
+        dc->drawPolyline(part);
         if (m_lineWidth > 1)
         {
-            QPolygon raised = m_points;
-            raised.translate(0, -1);
-            dc->drawPolyline(raised);
+            part.translate(0, -1);
+            dc->drawPolyline(part);
         }
     }
     else
@@ -398,8 +412,76 @@ int CVisCtrl_Plot::DrawDynamic(QPainter* dc)
     DrawCurve(dc, true);
     UpdateReadoutValue();
     m_readout.DrawDynamic(dc, TextBrush());
-    if (m_overlayCount == 0 && IsWarningFlashing())
+    const bool flashing = IsWarningFlashing();
+    if (m_overlayCount == 0 && flashing)
         Highlight(dc, m_readoutPanelWidth);
+    m_drawn = true;
+    m_drawnFirst = m_firstRow;
+    m_drawnFlashing = flashing;
+    m_markersDrawn = 0;
+    return 1;
+}
+
+bool CVisCtrl_Plot::HasMarkerIn(std::int64_t first, std::int64_t count) const
+{
+    if (!m_markerList || !m_labelPlacer || !m_labelPen)
+        return false;
+    for (const std::uint32_t marker : *m_markerList)
+        if (marker >= first && marker <= first + count)
+            return true;
+    return false;
+}
+
+int CVisCtrl_Plot::PlanUpdate(VisualUpdatePlan* plan)
+{
+    if (!plan || !m_rect.HasArea())
+        return 1;
+    // What the dynamic draw starts with: a channel that appeared since is taken now.
+    EnsureChannel();
+    EnsureSeries();
+    const QRect whole(m_rect.left, m_rect.top, m_rect.Width(), m_rect.Height());
+    const std::int64_t shown = m_seriesIndex >= 0 ? GetShownRowCount() : 0;
+    // A warning that starts or stops flashing inverts the plot or changes its pen; markers
+    // move with labels placed anew.
+    if (!m_drawn || IsWarningFlashing() != m_drawnFlashing || m_markersDrawn > 0 ||
+        HasMarkerIn(m_firstRow, shown))
+    {
+        plan->dirty += whole;
+        return 1;
+    }
+    const int areaLeft = m_rect.left + m_border;
+    const int panelLeft = areaLeft + std::max(0, m_plotWidth);
+    const std::int64_t columns = static_cast<std::int64_t>(m_firstRow) - m_drawnFirst;
+    // The readout shows the newest row's value; it changes only at the text-update pace.
+    {
+        const std::int64_t last = shown > 0 ? m_firstRow + shown - 1 : m_firstRow;
+        float v = 0.0f;
+        const bool exists = m_sampleTable && m_cacheIndex >= 0 && last >= 0 &&
+                            m_sampleTable->GetChannelValueAt(m_cacheIndex, &v,
+                                                             static_cast<std::uint32_t>(last));
+        const bool takes = !m_readout.hasValue || !m_view || m_view->TextUpdate();
+        if (exists != (m_readout.hasValue != 0) || (exists && takes && v != m_readout.value))
+            plan->dirty += QRect(panelLeft, m_rect.top, m_rect.right - panelLeft, m_rect.Height());
+    }
+    if ((columns == 0 && shown == m_rowsDrawn) || (shown == 0 && m_rowsDrawn == 0))
+        return 1;
+    // The column of the last point drawn, after the move: from there on the curve changes.
+    const std::int64_t lastColumn = std::int64_t{m_drawnFirst} + m_rowsDrawn - 1 - m_firstRow;
+    if (columns < 0 || m_rowsDrawn < 2 || lastColumn < 1)
+    {
+        plan->dirty += whole;
+        return 1;
+    }
+    if (columns > 0)
+        plan->scrolls.push_back({QRect(areaLeft, m_rect.top, std::max(0, m_plotWidth),
+                                       m_rect.Height()),
+                                 static_cast<int>(columns)});
+    // From that column to the newest point (columns on the right of it show no curve, before
+    // and after).
+    const int from = areaLeft + static_cast<int>(lastColumn);
+    const int to = static_cast<int>(std::min<std::int64_t>(panelLeft, areaLeft + shown));
+    if (to > from)
+        plan->dirty += QRect(from, m_rect.top, to - from, m_rect.Height());
     return 1;
 }
 
@@ -444,6 +526,7 @@ int CVisCtrl_Plot::DrawMarkers(int drawnCount, QPainter* graphics, QPainter* dc)
         float v = 0.0f;
         if (!m_sampleTable->GetChannelValueAt(m_cacheIndex, &v, marker))
             continue;
+        ++m_markersDrawn;
         const QPoint point = m_points[static_cast<int>(offset)];
         const int x = point.x();
         if (m_overlayIndex == 0)
