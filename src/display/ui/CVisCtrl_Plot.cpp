@@ -465,20 +465,25 @@ int CVisCtrl_Plot::PlanUpdate(VisualUpdatePlan* plan)
     }
     if ((columns == 0 && shown == m_rowsDrawn) || (shown == 0 && m_rowsDrawn == 0))
         return 1;
-    // The column of the last point drawn, after the move: from there on the curve changes.
+    // The column of the last point drawn, after the move: from about there the curve changes.
     const std::int64_t lastColumn = std::int64_t{m_drawnFirst} + m_rowsDrawn - 1 - m_firstRow;
-    if (columns < 0 || m_rowsDrawn < 2 || lastColumn < 1)
+    if (columns < 0 || m_rowsDrawn < 3 || lastColumn < 2)
     {
         plan->dirty += whole;
         return 1;
     }
     if (columns > 0)
+    {
         plan->scrolls.push_back({QRect(areaLeft, m_rect.top, std::max(0, m_plotWidth),
                                        m_rect.Height()),
                                  static_cast<int>(columns)});
-    // From that column to the newest point (columns on the right of it show no curve, before
-    // and after).
-    const int from = areaLeft + static_cast<int>(lastColumn);
+        // The curve now starts in the first columns, where the moved picture still shows the
+        // segment that came before.
+        plan->dirty += QRect(areaLeft, m_rect.top, 2, m_rect.Height());
+    }
+    // From the column before it (a polyline's last segment may end unlike one inside it) to
+    // the newest point (columns on the right of it show no curve, before and after).
+    const int from = areaLeft + static_cast<int>(lastColumn) - 1;
     const int to = static_cast<int>(std::min<std::int64_t>(panelLeft, areaLeft + shown));
     if (to > from)
         plan->dirty += QRect(from, m_rect.top, to - from, m_rect.Height());
