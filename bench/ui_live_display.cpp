@@ -1,7 +1,8 @@
 // The live display while twelve simulated meters record: the program itself (its application
 // object, main window of 1920 x 1080 and event loop, offscreen) shows the plot screen and then
 // the dashboard for a while each, and prints for each the user-interface thread's CPU share,
-// the view's paints per second, the time of one paint and of one refresh tick.
+// the view's paints per second, the time of one paint and of one refresh tick; then the plot
+// screen once more when its curves are full and scroll.
 // Goal: under 15 % of one core on the plot screen, under 10 % on the dashboard.
 // Usage: bench_ui_live_display [seconds per screen, default 20]
 #include <QApplication>
@@ -28,6 +29,7 @@
 #include "app/ui/CVMRView.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/SettingsStoreQt.h"
+#include "display/ui/CScreenMgr.h"
 #include "device/RecordingThreads.h"
 #include "logdata/Document.h"
 #include "logdata/FileStructDevice.h"
@@ -249,6 +251,10 @@ int main(int argc, char** argv)
 
     const Figures plot = measure(0);
     const Figures dash = measure(1);
+    // By now the plots are full: their curves scroll at every new row.
+    while (view->SampleTable().GetRowCount() <= view->VisMgr().Screen(0)->GetVisibleRowCount())
+        run(0.5);
+    const Figures scrolling = measure(0);
     const std::uint32_t rows = view->SampleTable().GetRowCount();
     values.stop();
     view->StopRecording();
@@ -257,13 +263,14 @@ int main(int argc, char** argv)
                 frame->width(), frame->height(), seconds, rows);
     auto print = [](const char* name, const Figures& f, double goal)
     {
-        std::printf("%-10s UI thread %5.1f %% of one core (goal < %.0f %%)  paints %5.1f/s  "
+        std::printf("%-9s UI thread %5.1f %% of one core (goal < %.0f %%)  paints %5.1f/s  "
                     "paint %6.3f ms (worst %6.2f)  refresh ticks %5.1f/s, %6.3f ms each\n",
                     name, f.cpuPercent, goal, f.paintsPerSecond, f.paintMs, f.paintWorstMs,
                     f.ticksPerSecond, f.tickMs);
     };
     print("plots", plot, 15.0);
     print("dashboard", dash, 10.0);
+    print("scrolling", scrolling, 15.0);
 
     app->ExitInstance();
     app.reset();

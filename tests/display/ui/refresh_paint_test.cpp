@@ -223,6 +223,9 @@ TEST(RefreshPainting, RefreshedScreensEqualACompletePaintAtTheSameRow)
             ASSERT_EQ(DifferencesOutside(before, s.surface, changed), 0)
                 << c.name << ", tick " << tick << ": changed pixels not reported";
         }
+        // For a look at the pictures: VMR_REFRESH_DUMP=1 saves each case's last one.
+        if (std::getenv("VMR_REFRESH_DUMP"))
+            s.surface.save(QString::fromUtf8(c.name).replace(' ', '_') + QStringLiteral(".png"));
     }
 }
 
