@@ -28,7 +28,6 @@
 #include "app/ui/CVMRApp.h"
 #include "app/ui/CVMRView.h"
 #include "app/ui/MainFrame.h"
-#include "app/ui/SettingsStoreQt.h"
 #include "display/ui/CScreenMgr.h"
 #include "device/RecordingThreads.h"
 #include "logdata/Document.h"
@@ -36,6 +35,7 @@
 #include "logdata/FileStructHeaders.h"
 #include "logdata/LogFileHolder.h"
 #include "sim/DeviceSimulator.h"
+#include "UiBenchWorld.h"
 #include "ui/TimerSet.h"
 
 namespace
@@ -132,22 +132,10 @@ int main(int argc, char** argv)
     std::setlocale(LC_NUMERIC, "C");
     sim::TestComPortDir();
 
-    char folderTemplate[] = "/tmp/vmr-bench-live-XXXXXX";
-    if (!mkdtemp(folderTemplate))
+    UiBenchWorld world("vmr-bench-live");
+    if (!world.ok)
         return 1;
-    const std::filesystem::path folder = folderTemplate;
-    const std::string configDir = (folder / "config").string();
-    std::filesystem::create_directories(configDir);
-    const QString ini = QString::fromStdString((folder / "settings.ini").string());
-    {
-        platform::QtSettingsStore store(ini);
-        store.WriteString("Preferences", "ConfigPath", configDir);
-        store.WriteString("Preferences", "VMRInstallPath", folder.string());
-        for (const char* name : {"ShowWarmUpWarning", "AutoDetectDevices", "Quickstart",
-                                 "Win_ShowAs"})
-            store.WriteInt("Preferences", name, 0);
-        store.Sync();
-    }
+    const std::string& configDir = world.configDir;
 
     // Twelve meters, each with its device slot in the start-up configuration.
     const int types[] = {2, 3, 4, 11, 12, 13, 14, 15, 2, 3, 4, 12};
@@ -180,9 +168,7 @@ int main(int argc, char** argv)
     }
 
     CVMRAppCore core;
-    CVMRAppOptions options;
-    options.settingsFile = ini;
-    options.runtimeFolder = QString::fromStdString(folder.string());
+    const CVMRAppOptions options = world.Options();
     auto app = std::make_unique<CVMRApp>(QStringList{QStringLiteral("vmr")}, options, &core);
     if (!app->InitInstance())
         return 1;
@@ -276,7 +262,5 @@ int main(int argc, char** argv)
     app.reset();
     StopRecordingThread(core);
     devices.clear();
-    std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
     return 0;
 }

@@ -1,9 +1,9 @@
 // Repainting and scrolling a long log in the program itself (its application object, a main
 // window of 1920 x 1080 and event loop, offscreen): a log of one hour from twelve meters (seven
 // channels each at the wire's frame rate, about 21 million samples, written by the program's
-// own writer into a temporary folder) is opened from the command line, as File > Open opens it; then one complete repaint
-// of the plot screen and of the dashboard, and one Page Down with its repaint, are timed at the
-// start, the middle and the end of the log. Baseline: copying one window-sized picture.
+// own writer into a temporary folder) is opened from the command line, as File > Open opens
+// it; then one complete repaint of the plot screen and of the dashboard, and one Page Down
+// with its repaint, are timed at the start, the middle and the end of the log. Baseline: copying one window-sized picture.
 // Goal: each at most 8 ms median and 16 ms worst, the same at the end as at the start.
 // Usage: bench_ui_repaint_scroll [minutes of log, default 60] [repetitions, default 15]
 #include <QApplication>
@@ -26,12 +26,13 @@
 #include "app/ui/CVMRApp.h"
 #include "app/ui/CVMRView.h"
 #include "app/ui/MainFrame.h"
-#include "app/ui/SettingsStoreQt.h"
 #include "common/ui/CScrollBarDword.h"
 #include "display/ui/CScreenMgr.h"
 #include "logdata/FileStructDevice.h"
 #include "logdata/FileStructHeaders.h"
 #include "logdata/LogFileHolder.h"
+
+#include "UiBenchWorld.h"
 
 namespace
 {
@@ -128,23 +129,10 @@ int main(int argc, char** argv)
     QApplication qt(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
 
-    char folderTemplate[] = "/tmp/vmr-bench-repaint-XXXXXX";
-    if (!mkdtemp(folderTemplate))
+    UiBenchWorld world("vmr-bench-repaint");
+    if (!world.ok)
         return 1;
-    const std::filesystem::path folder = folderTemplate;
-    const std::string configDir = (folder / "config").string();
-    std::filesystem::create_directories(configDir);
-    const std::string logPath = (folder / "hour.vmr").string();
-    const QString ini = QString::fromStdString((folder / "settings.ini").string());
-    {
-        platform::QtSettingsStore store(ini);
-        store.WriteString("Preferences", "ConfigPath", configDir);
-        store.WriteString("Preferences", "VMRInstallPath", folder.string());
-        for (const char* name : {"ShowWarmUpWarning", "AutoDetectDevices", "Quickstart",
-                                 "Win_ShowAs"})
-            store.WriteInt("Preferences", name, 0);
-        store.Sync();
-    }
+    const std::string logPath = (world.folder / "hour.vmr").string();
     std::uint32_t samples = 0;
     if (!WriteLog(logPath, minutes, &samples))
     {
@@ -155,9 +143,7 @@ int main(int argc, char** argv)
     int result = 0;
     {
         CVMRAppCore core;
-        CVMRAppOptions options;
-        options.settingsFile = ini;
-        options.runtimeFolder = QString::fromStdString(folder.string());
+        const CVMRAppOptions options = world.Options();
         // The log named on the command line opens as File > Open opens it.
         auto app = std::make_unique<CVMRApp>(
             QStringList{QStringLiteral("vmr"), QString::fromStdString(logPath)}, options, &core);
@@ -259,7 +245,5 @@ int main(int argc, char** argv)
 
         app->ExitInstance();
     }
-    std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
     return result;
 }

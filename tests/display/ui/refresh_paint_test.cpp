@@ -23,27 +23,6 @@ using visual_test::Fixture;
 constexpr int kWidth = 800;
 constexpr int kHeight = 480;
 
-// Rows for every parameter of the log's first device, each swinging through its range.
-void FeedRows(Fixture& f, int rows)
-{
-    CFileStruct_DeviceRecord* device = f.holder.Header()->DeviceTemplateHeader()->GetDevice(0);
-    std::vector<SingleValueRecord> batch;
-    const std::uint32_t start = 10 + f.table.GetRowCount();
-    for (int r = 0; r < rows; ++r)
-        for (std::uint32_t p = 0; p < device->ParameterCount(); ++p)
-        {
-            const CFileStruct_ParameterRecord* parameter =
-                device->GetParameter(static_cast<int>(p));
-            const CFileStruct_RangeRecord* range = parameter->RenderDetail()->Range();
-            const float lo = range ? range->Min() : 0.0f;
-            const float hi = range ? range->Max() : 100.0f;
-            const float phase = static_cast<float>(start + r) / 9.0f + static_cast<float>(p);
-            const float v = lo + (hi - lo) * (0.5f + 0.45f * std::sin(phase));
-            batch.push_back({12, start + static_cast<std::uint32_t>(r), parameter->ParameterId(), v});
-        }
-    f.table.FeedSamples(static_cast<std::uint32_t>(batch.size()), batch.data());
-}
-
 // Pixels that differ between two pictures and lie outside the region.
 int DifferencesOutside(const QImage& a, const QImage& b, const QRegion& region)
 {
@@ -105,7 +84,7 @@ struct RefreshSetup
         for (Fixture* x : {&f, &other})
         {
             EXPECT_EQ(x->holder.CreateDefaultScreens(1), 1);
-            FeedRows(*x, rows);
+            x->FeedAllChannels(rows, 9.0f, 0.45f);
             x->prefs.PlotFlashDuration = 200;
         }
         for (auto [m, x] : {std::pair{&refreshed, &f}, std::pair{&complete, &other}})
@@ -132,8 +111,8 @@ struct RefreshSetup
 
     void Feed(int rows)
     {
-        FeedRows(f, rows);
-        FeedRows(other, rows);
+        f.FeedAllChannels(rows, 9.0f, 0.45f);
+        other.FeedAllChannels(rows, 9.0f, 0.45f);
     }
     void SetFlags(int textUpdate, int flashPhase)
     {

@@ -42,30 +42,6 @@ MakeScreenRecord(int screenType, const std::vector<int>& types, std::uint16_t pa
     return record;
 }
 
-// Rows for every parameter of the log's first device: each swings through the middle of its
-// display range.
-void FeedAllChannels(Fixture& f, int rows)
-{
-    CFileStruct_DeviceRecord* device = f.holder.Header()->DeviceTemplateHeader()->GetDevice(0);
-    std::vector<SingleValueRecord> batch;
-    const std::uint32_t start = 10 + f.table.GetRowCount();
-    for (int r = 0; r < rows; ++r)
-        for (std::uint32_t p = 0; p < device->ParameterCount(); ++p)
-        {
-            const CFileStruct_ParameterRecord* parameter =
-                device->GetParameter(static_cast<int>(p));
-            const CFileStruct_RangeRecord* range = parameter->RenderDetail()->Range();
-            const float lo = range ? range->Min() : 0.0f;
-            const float hi = range ? range->Max() : 100.0f;
-            const float phase = static_cast<float>(r) / 35.0f + static_cast<float>(p);
-            const float v = lo + (hi - lo) * (0.5f + 0.35f * std::sin(phase));
-            batch.push_back(
-                {12, start + static_cast<std::uint32_t>(r), parameter->ParameterId(), v});
-        }
-    f.table.FeedSamples(static_cast<std::uint32_t>(batch.size()), batch.data());
-    f.table.FlushRow();
-}
-
 struct ScreenSetup
 {
     Fixture f;
@@ -519,7 +495,8 @@ struct ManagerSetup
     ManagerSetup()
     {
         EXPECT_EQ(f.holder.CreateDefaultScreens(1), 1);
-        FeedAllChannels(f, 900);
+        f.FeedAllChannels(900);
+        f.table.FlushRow();
         f.surface = QImage(800, 480, QImage::Format_RGB32);
         mgr.SetSharedImages(DrawGaugeFaceImage(300), DrawDashboardImage(300));
     }
