@@ -2,13 +2,17 @@
 // The temporary world the benchmarks of the running program start it in: a folder with its
 // settings file (quiet: no start-up notice, no port scanner, no quick start, no maximised
 // window) and its configuration folder; removed with the object.
+#include <QApplication>
 #include <QString>
+#include <QStringList>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <system_error>
 
 #include "app/ui/CVMRApp.h"
+#include "app/ui/MainFrame.h"
 #include "app/ui/SettingsStoreQt.h"
 
 struct UiBenchWorld
@@ -52,6 +56,20 @@ struct UiBenchWorld
         options.settingsFile = ini;
         options.runtimeFolder = QString::fromStdString(folder.string());
         return options;
+    }
+
+    // The program started in this world with the command line's arguments after its name,
+    // its main window 1920 x 1080 with the splash window gone; null when it did not start.
+    std::unique_ptr<CVMRApp> Start(CVMRAppCore& core, const QStringList& arguments = {}) const
+    {
+        auto app = std::make_unique<CVMRApp>(QStringList{QStringLiteral("vmr")} + arguments,
+                                             Options(), &core);
+        if (!app->InitInstance())
+            return nullptr;
+        app->HideSplashWindow();
+        app->GetMainWindow()->resize(1920, 1080);
+        QApplication::processEvents();
+        return app;
     }
 
     bool ok = false;

@@ -168,15 +168,11 @@ int main(int argc, char** argv)
     }
 
     CVMRAppCore core;
-    const CVMRAppOptions options = world.Options();
-    auto app = std::make_unique<CVMRApp>(QStringList{QStringLiteral("vmr")}, options, &core);
-    if (!app->InitInstance())
+    std::unique_ptr<CVMRApp> app = world.Start(core);
+    if (!app)
         return 1;
-    app->HideSplashWindow();
     CMainFrame* frame = app->GetMainWindow();
     CVMRView* view = app->GetView();
-    frame->resize(1920, 1080);
-    QApplication::processEvents();
 
     EventTimer paints(QEvent::Paint, [view](QObject* o) { return o == view; });
     // The view's timers; the refresh timer fires far more often than the others.

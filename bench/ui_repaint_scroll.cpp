@@ -143,20 +143,14 @@ int main(int argc, char** argv)
     int result = 0;
     {
         CVMRAppCore core;
-        const CVMRAppOptions options = world.Options();
         // The log named on the command line opens as File > Open opens it.
-        auto app = std::make_unique<CVMRApp>(
-            QStringList{QStringLiteral("vmr"), QString::fromStdString(logPath)}, options, &core);
-        if (!app->InitInstance() || app->GetView()->RowCount() == 0)
+        std::unique_ptr<CVMRApp> app = world.Start(core, {QString::fromStdString(logPath)});
+        if (!app || app->GetView()->RowCount() == 0)
         {
             std::fprintf(stderr, "cannot open the log\n");
             return 1;
         }
-        app->HideSplashWindow();
-        CMainFrame* frame = app->GetMainWindow();
         CVMRView* view = app->GetView();
-        frame->resize(1920, 1080);
-        QApplication::processEvents();
         view->repaint();
 
         const std::uint32_t rows = view->RowCount();
