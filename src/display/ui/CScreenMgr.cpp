@@ -927,7 +927,17 @@ int CScreenMgr::PaintFromBuffers(QPainter* dc)
 {
     if (m_background && m_composite)
     {
-        m_composite->Image() = m_background->Image();
+        // Into the composite's own pixels: a fresh copy of a window-sized picture at every
+        // paint costs more than the copy itself.
+        QImage& composite = m_composite->Image();
+        const QImage& background = m_background->Image();
+        if (composite.size() == background.size() && composite.format() == background.format() &&
+            composite.devicePixelRatio() == background.devicePixelRatio() &&
+            composite.bytesPerLine() == background.bytesPerLine())
+            std::memcpy(composite.bits(), background.constBits(),
+                        static_cast<std::size_t>(background.sizeInBytes()));
+        else
+            composite = background;
         {
             QPainter painter(&m_composite->Image());
             painter.translate(-m_rect.left, -m_rect.top);
