@@ -14,6 +14,8 @@
 #include <time.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
@@ -22,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/AppCore.h"
@@ -180,18 +183,22 @@ int main(int argc, char** argv)
                      [view](QObject* o) { return o->parent() == &view->Timers(); });
 
     view->StartStopRecording();
-    // The meters' values move on while the program records.
-    QElapsedTimer clock;
-    clock.start();
-    QTimer values;
-    QObject::connect(&values, &QTimer::timeout,
-                     [&]
-                     {
-                         const double t = static_cast<double>(clock.elapsed()) / 1000.0;
-                         for (std::size_t i = 0; i < devices.size(); ++i)
-                             devices[i]->SetValues(EngineAt(t, static_cast<int>(i)));
-                     });
-    values.start(100);
+    // The meters' values move on while the program records, set from a thread of their own
+    // so that the user-interface thread's figures are the program's alone.
+    std::atomic<bool> moving{true};
+    std::thread values(
+        [&]
+        {
+            QElapsedTimer clock;
+            clock.start();
+            while (moving.load())
+            {
+                const double t = static_cast<double>(clock.elapsed()) / 1000.0;
+                for (std::size_t i = 0; i < devices.size(); ++i)
+                    devices[i]->SetValues(EngineAt(t, static_cast<int>(i)));
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        });
 
     auto run = [](double s)
     {
@@ -228,6 +235,8 @@ int main(int argc, char** argv)
     if (view->SampleTable().GetRowCount() == 0)
     {
         std::fprintf(stderr, "no rows arrived from the simulated meters\n");
+        moving = false;
+        values.join();
         return 1;
     }
 
@@ -238,7 +247,8 @@ int main(int argc, char** argv)
         run(0.5);
     const Figures scrolling = measure(0);
     const std::uint32_t rows = view->SampleTable().GetRowCount();
-    values.stop();
+    moving = false;
+    values.join();
     view->StopRecording();
 
     std::printf("live display, 12 simulated meters, %dx%d window, %.0f s per screen, %u rows\n",
