@@ -245,6 +245,9 @@ int main(int argc, char** argv)
     // By now the plots are full: their curves scroll at every new row.
     while (view->SampleTable().GetRowCount() <= view->VisMgr().Screen(0)->GetVisibleRowCount())
         run(0.5);
+    // Back on the plots, End makes them follow the newest rows again.
+    view->SelectScreen(0);
+    view->OnKeyDown(CVMRView::kKeyEnd, 1);
     const Figures scrolling = measure(0);
     const std::uint32_t rows = view->SampleTable().GetRowCount();
     moving = false;

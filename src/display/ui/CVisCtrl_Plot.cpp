@@ -3,6 +3,8 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "common/LabelPlacer.h"
 #include "common/NumberFormat.h"
@@ -227,23 +229,30 @@ int CVisCtrl_Plot::DrawCurve(QPainter* dc, bool dynamic)
     dc->setPen(pen);
     if (m_points.size() >= 2)
     {
-        // A segment covers only the columns between its points: under a clip, the points
-        // from the one before it to the one after it draw the same pixels.
-        int from = 0;
-        int to = static_cast<int>(m_points.size()) - 1;
+        // A segment covers only the columns between its points: under a clip, each of its
+        // rectangles needs only the points from the one before it to the one after it.
+        const int last = static_cast<int>(m_points.size()) - 1;
+        std::vector<std::pair<int, int>> parts;
         if (dc->hasClipping())
         {
-            const QRect clip = dc->clipBoundingRect().toAlignedRect();
             const int x0 = m_points[0].x();
-            from = std::clamp(clip.left() - x0 - 1, 0, to - 1);
-            to = std::clamp(clip.right() - x0 + 1, from + 1, to);
+            for (const QRect& clip : dc->clipRegion())
+            {
+                const int from = std::clamp(clip.left() - x0 - 1, 0, last - 1);
+                parts.emplace_back(from, std::clamp(clip.right() - x0 + 1, from + 1, last));
+            }
         }
-        QPolygon part = m_points.mid(from, to - from + 1);
-        dc->drawPolyline(part);
-        if (m_lineWidth > 1)
+        else
+            parts.emplace_back(0, last);
+        for (const auto& [from, to] : parts)
         {
-            part.translate(0, -1);
+            QPolygon part = m_points.mid(from, to - from + 1);
             dc->drawPolyline(part);
+            if (m_lineWidth > 1)
+            {
+                part.translate(0, -1);
+                dc->drawPolyline(part);
+            }
         }
     }
     else
