@@ -1032,12 +1032,13 @@ int CScreenMgr::PaintChanged(QImage* surface, QRegion* changed,
         if (holder)
             holder->PlanUpdate(&plan);
 
-    // Each curve area moves once; areas that would move differently are drawn again instead,
-    // and so are areas over a background that differs from column to column.
-    QImage& image = m_composite->Image();
-    const QPoint origin(m_rect.left, m_rect.top);
-    const bool canMove = MovesByWholePixels(image) && MovesByWholePixels(*surface) &&
-                         image.devicePixelRatio() == surface->devicePixelRatio() &&
+    // The surface shows the last complete paint with the refreshes since: it is brought up to
+    // date itself (the composite is made again by the next complete paint). Each curve area
+    // moves once; areas that would move differently are drawn again instead, and so are areas
+    // over a background that differs from column to column.
+    const QImage& background = m_background->Image();
+    const bool canMove = MovesByWholePixels(*surface) &&
+                         surface->devicePixelRatio() == background.devicePixelRatio() &&
                          surface->rect().contains(PixelsOf(*surface, whole, QPoint()));
     std::vector<VisualUpdatePlan::Scroll> moves;
     for (const VisualUpdatePlan::Scroll& s : plan.scrolls)
@@ -1060,72 +1061,56 @@ int CScreenMgr::PaintChanged(QImage* surface, QRegion* changed,
         if (same)
             continue;
         if (conflict || !canMove || s.columns >= area.width() || !IsMovable(area))
-        {
             plan.dirty += area;
-        }
         else
             moves.push_back({area, s.columns});
     }
-    const int scale = static_cast<int>(image.devicePixelRatio());
+    const int scale = static_cast<int>(surface->devicePixelRatio());
     for (const VisualUpdatePlan::Scroll& m : moves)
-    {
-        MoveLeft(image, PixelsOf(image, m.area, origin), m.columns * scale);
         MoveLeft(*surface, PixelsOf(*surface, m.area, QPoint()), m.columns * scale);
-    }
 
     const QRegion dirty = plan.dirty & whole;
     if (!dirty.isEmpty())
     {
-        // The region in the pixels of the composite, and of the surface.
-        QRegion pixels;
-        for (const QRect& r : dirty)
-            pixels += PixelsOf(image, r, origin);
-        const bool alike = surface->format() == image.format() &&
-                           surface->devicePixelRatio() == image.devicePixelRatio();
-        if (m_background->Image().format() == image.format() &&
-            m_background->Image().devicePixelRatio() == image.devicePixelRatio())
-            CopyPixels(m_background->Image(), image, pixels, QPoint());
-        else
+        // The static picture back under the dirty parts.
+        const QPoint origin(m_rect.left, m_rect.top);
+        const bool alike = background.format() == surface->format() && canMove;
+        if (alike)
         {
-            QPainter painter(&image);
-            painter.setClipRegion(dirty.translated(-origin));
+            QRegion pixels;
+            for (const QRect& r : dirty)
+                pixels += PixelsOf(background, r, origin);
+            CopyPixels(background, *surface, pixels, origin * scale);
+        }
+        QPainter painter(surface);
+        if (!alike)
+        {
+            painter.setClipRegion(dirty);
             painter.setCompositionMode(QPainter::CompositionMode_Source);
-            painter.drawImage(QPoint(), m_background->Image());
+            painter.drawImage(origin, background);
+            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
         }
+        // Every control that reaches into the dirty parts draws again there, in the order of a
+        // complete paint; each is clipped to its own share of them.
+        std::vector<std::pair<CScreenCtrl*, QRegion>> reached;
+        for (auto& holder : m_holders)
         {
-            // Every control that reaches into the dirty parts draws again there, in the order
-            // of a complete paint; each is clipped to its own share of them.
-            QPainter painter(&image);
-            painter.translate(-origin);
-            std::vector<std::pair<CScreenCtrl*, QRegion>> reached;
-            for (auto& holder : m_holders)
-            {
-                if (!holder)
-                    continue;
-                const VisRect r = holder->Rect();
-                QRegion share = dirty & QRect(r.left, r.top, r.Width(), r.Height());
-                if (!share.isEmpty())
-                    reached.emplace_back(holder.get(), std::move(share));
-            }
-            for (auto& [holder, share] : reached)
-            {
-                painter.setClipRegion(share);
-                holder->DrawDynamic(&painter);
-            }
-            for (auto& [holder, share] : reached)
-            {
-                painter.setClipRegion(share);
-                holder->DrawOverlay(&painter);
-            }
+            if (!holder)
+                continue;
+            const VisRect r = holder->Rect();
+            QRegion share = dirty & QRect(r.left, r.top, r.Width(), r.Height());
+            if (!share.isEmpty())
+                reached.emplace_back(holder.get(), std::move(share));
         }
-        if (alike && MovesByWholePixels(image))
-            CopyPixels(image, *surface, pixels, origin * static_cast<int>(image.devicePixelRatio()));
-        else
+        for (auto& [holder, share] : reached)
         {
-            QPainter dc(surface);
-            dc.setClipRegion(dirty);
-            dc.setCompositionMode(QPainter::CompositionMode_Source);
-            m_composite->CopyTo(dc, origin.x(), origin.y());
+            painter.setClipRegion(share);
+            holder->DrawDynamic(&painter);
+        }
+        for (auto& [holder, share] : reached)
+        {
+            painter.setClipRegion(share);
+            holder->DrawOverlay(&painter);
         }
     }
     if (changed)
