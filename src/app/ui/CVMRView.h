@@ -6,8 +6,10 @@
 // plot context menu, the screenshot).
 //
 // The screens draw into the view's surface image; the window shows that image. Invalidating a
-// screen repaints it into the surface at the next paint; the cursor line and cursor readouts
-// that the plots draw straight into the surface are only shown, never repainted over.
+// screen repaints it into the surface at the next paint; a refresh tick draws only what changed
+// into the surface at once and has the window show just that. The cursor line and cursor
+// readouts that the plots draw straight into the surface are only shown, never repainted over
+// (the next refresh paints the whole screen again).
 #include <QImage>
 #include <QRect>
 #include <QRegion>
