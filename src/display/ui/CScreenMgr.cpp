@@ -945,6 +945,7 @@ int CScreenMgr::PaintFromBuffers(QPainter* dc)
         }
         m_composite->CopyTo(*dc, m_rect.left, m_rect.top);
         m_compositeCurrent = true;
+        m_paintedDevice = dc->device();
         return 1;
     }
     int result = 1;
@@ -1017,7 +1018,8 @@ int CScreenMgr::PaintChanged(QImage* surface, QRegion* changed,
     if (!surface || surface->isNull() || !m_rect.HasArea())
         return 0;
     const QRect whole(m_rect.left, m_rect.top, m_rect.Width(), m_rect.Height());
-    if (!m_background || !m_composite || !m_compositeCurrent ||
+    // Only a surface that the last complete paint went to shows what the controls drew last.
+    if (!m_background || !m_composite || !m_compositeCurrent || m_paintedDevice != surface ||
         m_composite->Image().size() != m_background->Image().size())
     {
         QPainter dc(surface);

@@ -177,6 +177,7 @@ private:
     std::unique_ptr<CDoubleBuffer> m_composite;
     // The composite shows the last paint and nothing invalidated it since.
     bool m_compositeCurrent = false;
+    const QPaintDevice* m_paintedDevice = nullptr; // where the last complete paint went
     std::vector<std::pair<QRect, bool>> m_movable;
     QImage m_dashboardImage;
     QImage m_sharedDashboard;

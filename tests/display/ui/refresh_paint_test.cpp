@@ -242,6 +242,21 @@ TEST(RefreshPainting, DrawsLittleAndNothingWithoutAChange)
     s.refreshed.InvalidateScreen(0);
     ASSERT_EQ(s.refreshed.PaintChanged(&s.surface, &changed, &moved), 1);
     EXPECT_EQ(changed, QRegion(0, 0, kWidth, kHeight));
+
+    // So does one painted elsewhere since (a screenshot): the surface missed that paint.
+    s.SetFlags(1, 0); // the numbers follow, as they do for the complete paint's first one
+    s.Feed(1);
+    s.Follow();
+    QImage elsewhere(kWidth, kHeight, QImage::Format_RGB32);
+    {
+        QPainter dc(&elsewhere);
+        ASSERT_EQ(s.refreshed.Paint(&dc), 1);
+    }
+    s.Feed(1);
+    s.Follow();
+    ASSERT_EQ(s.refreshed.PaintChanged(&s.surface, &changed, &moved), 1);
+    EXPECT_EQ(changed, QRegion(0, 0, kWidth, kHeight));
+    EXPECT_EQ(Difference(s.surface, s.Complete()), "");
 }
 
 } // namespace
