@@ -190,6 +190,9 @@ QImage* CVMRView::Surface()
 
 void CVMRView::SurfaceChanged(const QRect& area)
 {
+    // Drawn over the screen's picture (cursor line, cursor readout): the next refresh paints
+    // the whole screen again.
+    m_drawnOver = true;
     m_shownOnly += area;
     update(area);
 }
@@ -202,13 +205,60 @@ const CAppPreferences* CVMRView::Preferences() const
 void CVMRView::PaintSceneNow()
 {
     m_sceneDirty = false;
+    m_drawnOver = false;
     if (m_surface.isNull())
         return;
     QPainter painter(&m_surface);
     OnDraw(&painter);
 }
 
+void CVMRView::RefreshScreen()
+{
+    const int current = CurrentScreenIndex();
+    if (m_visMgr.IsActive() != 1 || !m_visMgr.CurrentScreen())
+        return;
+    // A hidden window paints when it is shown again.
+    if (!isVisible() || m_surface.isNull())
+    {
+        InvalidateScreen(current);
+        return;
+    }
+    if (m_sceneDirty || m_drawnOver)
+    {
+        PaintSceneNow();
+        m_shownOnly += m_displayRect;
+        update(m_displayRect);
+        return;
+    }
+    PrepareDraw();
+    QRegion changed;
+    std::vector<VisualUpdatePlan::Scroll> moved;
+    if (!m_visMgr.PaintChanged(&m_surface, &changed, &moved))
+    {
+        InvalidateScreen(current);
+        return;
+    }
+    // The window's own picture moves with the surface; only the rest is copied to it.
+    for (const VisualUpdatePlan::Scroll& m : moved)
+    {
+        m_shownOnly += m.area;
+        scroll(-m.columns, 0, m.area);
+    }
+    if (!changed.isEmpty())
+    {
+        m_shownOnly += changed;
+        update(changed);
+    }
+}
+
 void CVMRView::OnDraw(QPainter* dc)
+{
+    PrepareDraw();
+    if (!m_visMgr.Paint(dc))
+        dc->fillRect(QRect(QPoint(0, 0), SurfaceSize()), Qt::black);
+}
+
+void CVMRView::PrepareDraw()
 {
     CAppSettings& s = m_core->settings;
     if (s.live)
@@ -252,8 +302,6 @@ void CVMRView::OnDraw(QPainter* dc)
         m_lastFlashTick = now;
 
     s.labelPlacer.ClearPlacedPoints();
-    if (!m_visMgr.Paint(dc))
-        dc->fillRect(QRect(QPoint(0, 0), SurfaceSize()), Qt::black);
 }
 
 void CVMRView::paintEvent(QPaintEvent* event)
@@ -261,23 +309,26 @@ void CVMRView::paintEvent(QPaintEvent* event)
     // Moved to a screen of another pixel ratio: a surface of its pixels.
     if (!m_surface.isNull() && m_surface.devicePixelRatio() != devicePixelRatioF())
         FitSurface(SurfaceSize());
-    const QRegion scene = event->region() - m_shownOnly;
+    // Only a part of the screen's surface that was not drawn already asks for a new picture;
+    // the strip of the scroll bar below it does not.
+    const QRect surfaceRect(QPoint(0, 0), SurfaceSize());
+    const QRegion scene = (event->region() & surfaceRect) - m_shownOnly;
     m_shownOnly = QRegion();
     if (m_sceneDirty || !scene.isEmpty())
         PaintSceneNow();
     QPainter painter(this);
-    const QRect area = event->rect();
-    if (!m_surface.isNull())
+    // The source rectangles are in the surface's own pixels.
+    const qreal ratio = m_surface.isNull() ? 1.0 : m_surface.devicePixelRatio();
+    for (const QRect& r : event->region())
     {
-        // The source rectangle is in the surface's own pixels.
-        const qreal ratio = m_surface.devicePixelRatio();
-        painter.drawImage(QRectF(area), m_surface,
-                          QRectF(area.x() * ratio, area.y() * ratio, area.width() * ratio,
-                                 area.height() * ratio));
+        const QRect inside = r & surfaceRect;
+        if (!inside.isEmpty())
+            painter.drawImage(QRectF(inside), m_surface,
+                              QRectF(inside.x() * ratio, inside.y() * ratio,
+                                     inside.width() * ratio, inside.height() * ratio));
+        for (const QRect& o : QRegion(r) - QRegion(surfaceRect))
+            painter.fillRect(o, Qt::black);
     }
-    const QRegion outside = QRegion(area) - QRegion(QRect(QPoint(0, 0), SurfaceSize()));
-    for (const QRect& r : outside)
-        painter.fillRect(r, Qt::black);
 }
 
 void CVMRView::InvalidateDisplay()
@@ -304,6 +355,8 @@ void CVMRView::OnSize(int w, int h)
         m_scrollBar = new CScrollBarDword(this);
         m_scrollBar->setObjectName(QStringLiteral("scrollbar_%1").arg(kScrollBarId));
         m_scrollBar->setFocusPolicy(Qt::NoFocus);
+        // The bar paints all of its strip: the view beneath it is not painted again with it.
+        m_scrollBar->setAutoFillBackground(true);
         connect(m_scrollBar, &QAbstractSlider::actionTriggered, this, &CVMRView::OnScrollBarAction);
         m_scrollBar->setGeometry(m_scrollBarRect);
         m_scrollBar->show();
@@ -622,7 +675,7 @@ int CVMRView::RefreshTick(int force)
         ApplyDeviceUnits();
         m_unitRefreshCounter = 0;
     }
-    InvalidateScreen(CurrentScreenIndex());
+    RefreshScreen();
     return 1;
 }
 

@@ -6,8 +6,10 @@
 // plot context menu, the screenshot).
 //
 // The screens draw into the view's surface image; the window shows that image. Invalidating a
-// screen repaints it into the surface at the next paint; the cursor line and cursor readouts
-// that the plots draw straight into the surface are only shown, never repainted over.
+// screen repaints it into the surface at the next paint; a refresh tick draws only what changed
+// into the surface at once and has the window show just that. The cursor line and cursor
+// readouts that the plots draw straight into the surface are only shown, never repainted over
+// (the next refresh paints the whole screen again).
 #include <QImage>
 #include <QRect>
 #include <QRegion>
@@ -203,6 +205,12 @@ private:
     // The drawing of one paint: live following, the text-update flag, the flash phase, then
     // the current screen into the surface.
     void OnDraw(QPainter* dc);
+    // What every drawing of the screen starts with: live following, the text-update flag, the
+    // flash phase, the label placer emptied.
+    void PrepareDraw();
+    // The refresh tick's drawing, done at once: only what changed is drawn into the surface
+    // and shown; the whole screen after an invalidation or a drawing over it.
+    void RefreshScreen();
     void InvalidateDisplay();
     void SelectPlotScreenFirst();
     void SetAllPlotControlsType(int type);
@@ -251,5 +259,6 @@ private:
     QImage m_surface;
     QRegion m_shownOnly;
     bool m_sceneDirty = true;
+    bool m_drawnOver = false;
     bool m_destroyed = false;
 };

@@ -324,7 +324,9 @@ int CMainFrame::SetPaneText(int index, const QString& text)
     QLabel* pane = Pane(index);
     if (!pane)
         return 0;
-    pane->setText(text);
+    // The same text again (the refresh writes the panes at every tick) repaints nothing.
+    if (pane->text() != text)
+        pane->setText(text);
     return 1;
 }
 

@@ -110,6 +110,11 @@ int CScreenCtrl::DrawOverlay(QPainter* dc)
     return 1;
 }
 
+int CScreenCtrl::PlanUpdate(VisualUpdatePlan* plan)
+{
+    return m_control ? m_control->PlanUpdate(plan) : 1;
+}
+
 int CScreenCtrl::SetBounds(int x, int y, int width, int height)
 {
     CVisualsBase::SetBounds(x, y, width, height);

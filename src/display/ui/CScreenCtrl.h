@@ -34,6 +34,7 @@ public:
     int DrawStatic(QPainter* dc) override;
     int DrawDynamic(QPainter* dc) override;
     int DrawOverlay(QPainter* dc) override;
+    int PlanUpdate(VisualUpdatePlan* plan) override;
     int SetBounds(int x, int y, int width, int height) override;
     int TrackCursor(int keyFlags, int x, int y) override;
     int SetFirstRow(int row) override;

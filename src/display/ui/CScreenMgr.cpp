@@ -124,6 +124,8 @@ void CScreenMgr::DeleteAllControls()
 void CScreenMgr::FreeBackgroundBuffer()
 {
     m_background.reset();
+    m_compositeCurrent = false;
+    m_movable.clear();
 }
 
 int CScreenMgr::Reset()
@@ -131,7 +133,7 @@ int CScreenMgr::Reset()
     DeleteAllControls();
     m_screenType = 0;
     m_screenRecord = nullptr;
-    m_background.reset();
+    FreeBackgroundBuffer();
     m_composite.reset();
     m_dashboardImage = QImage();
     return CVisualsBase::Reset();
@@ -231,6 +233,7 @@ unsigned CScreenMgr::GetVisibleRowCount() const
 
 void CScreenMgr::InvalidateRect(const VisRect& rect)
 {
+    m_compositeCurrent = false;
     QWidget* window = m_view ? m_view->Window() : nullptr;
     if (window && rect.HasArea())
         window->update(QRect(rect.left, rect.top, rect.Width(), rect.Height()));
@@ -924,13 +927,25 @@ int CScreenMgr::PaintFromBuffers(QPainter* dc)
 {
     if (m_background && m_composite)
     {
-        m_composite->Image() = m_background->Image();
+        // Into the composite's own pixels: a fresh copy of a window-sized picture at every
+        // paint costs more than the copy itself.
+        QImage& composite = m_composite->Image();
+        const QImage& background = m_background->Image();
+        if (composite.size() == background.size() && composite.format() == background.format() &&
+            composite.devicePixelRatio() == background.devicePixelRatio() &&
+            composite.bytesPerLine() == background.bytesPerLine())
+            std::memcpy(composite.bits(), background.constBits(),
+                        static_cast<std::size_t>(background.sizeInBytes()));
+        else
+            composite = background;
         {
             QPainter painter(&m_composite->Image());
             painter.translate(-m_rect.left, -m_rect.top);
             DrawDynamic(&painter);
         }
         m_composite->CopyTo(*dc, m_rect.left, m_rect.top);
+        m_compositeCurrent = true;
+        m_paintedDevice = dc->device();
         return 1;
     }
     int result = 1;
@@ -938,6 +953,195 @@ int CScreenMgr::PaintFromBuffers(QPainter* dc)
         if (holder && !holder->Paint(dc))
             result = 0;
     return result;
+}
+
+namespace
+{
+
+// Moves the pixels of an area (in pixels of the image) left by the columns; the rightmost
+// columns keep what they showed.
+void MoveLeft(QImage& image, const QRect& pixels, int columns)
+{
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y)
+    {
+        uchar* line = image.scanLine(y) + static_cast<std::ptrdiff_t>(pixels.left()) * 4;
+        std::memmove(line, line + static_cast<std::ptrdiff_t>(columns) * 4,
+                     static_cast<std::size_t>(pixels.width() - columns) * 4);
+    }
+}
+
+// Copies the rectangles of a region (in pixels of both images, which share their format and
+// ratio) from one image to another, placing them moved by the offset.
+void CopyPixels(const QImage& from, QImage& to, const QRegion& pixels, const QPoint& offset)
+{
+    const int bytes = from.depth() / 8;
+    for (const QRect& r : pixels)
+    {
+        const QRect source = r & from.rect();
+        const QRect target = source.translated(offset) & to.rect();
+        if (target.isEmpty())
+            continue;
+        const QPoint start = target.topLeft() - offset;
+        for (int y = 0; y < target.height(); ++y)
+            std::memcpy(to.scanLine(target.top() + y) +
+                            static_cast<std::ptrdiff_t>(target.left()) * bytes,
+                        from.constScanLine(start.y() + y) +
+                            static_cast<std::ptrdiff_t>(start.x()) * bytes,
+                        static_cast<std::size_t>(target.width()) * bytes);
+    }
+}
+
+// The pixels of an image that an area in the coordinates of a picture at the origin covers.
+QRect PixelsOf(const QImage& image, const QRect& area, const QPoint& origin)
+{
+    const int scale = static_cast<int>(image.devicePixelRatio());
+    return QRect((area.left() - origin.x()) * scale, (area.top() - origin.y()) * scale,
+                 area.width() * scale, area.height() * scale);
+}
+
+// 32-bit images with a whole device pixel ratio move by whole pixels.
+bool MovesByWholePixels(const QImage& image)
+{
+    const qreal ratio = image.devicePixelRatio();
+    return image.depth() == 32 && ratio >= 1.0 && static_cast<int>(ratio) == ratio;
+}
+
+} // namespace
+
+int CScreenMgr::PaintChanged(QImage* surface, QRegion* changed,
+                             std::vector<VisualUpdatePlan::Scroll>* moved)
+{
+    if (changed)
+        *changed = QRegion();
+    if (moved)
+        moved->clear();
+    if (!surface || surface->isNull() || !m_rect.HasArea())
+        return 0;
+    const QRect whole(m_rect.left, m_rect.top, m_rect.Width(), m_rect.Height());
+    // Only a surface that the last complete paint went to shows what the controls drew last.
+    if (!m_background || !m_composite || !m_compositeCurrent || m_paintedDevice != surface ||
+        m_composite->Image().size() != m_background->Image().size())
+    {
+        QPainter dc(surface);
+        const int result = Paint(&dc);
+        if (changed && result)
+            *changed = whole;
+        return result;
+    }
+
+    VisualUpdatePlan plan;
+    for (auto& holder : m_holders)
+        if (holder)
+            holder->PlanUpdate(&plan);
+
+    // The surface shows the last complete paint with the refreshes since: it is brought up to
+    // date itself (the composite is made again by the next complete paint). Each curve area
+    // moves once; areas that would move differently are drawn again instead, and so are areas
+    // over a background that differs from column to column.
+    const QImage& background = m_background->Image();
+    const bool canMove = MovesByWholePixels(*surface) &&
+                         surface->devicePixelRatio() == background.devicePixelRatio() &&
+                         surface->rect().contains(PixelsOf(*surface, whole, QPoint()));
+    std::vector<VisualUpdatePlan::Scroll> moves;
+    for (const VisualUpdatePlan::Scroll& s : plan.scrolls)
+    {
+        const QRect area = s.area & whole;
+        if (area.isEmpty() || s.columns <= 0)
+            continue;
+        bool same = false;
+        bool conflict = false;
+        for (const VisualUpdatePlan::Scroll& m : moves)
+        {
+            if (m.area == area && m.columns == s.columns)
+                same = true;
+            else if (m.area.intersects(area))
+            {
+                conflict = true;
+                plan.dirty += m.area;
+            }
+        }
+        if (same)
+            continue;
+        if (conflict || !canMove || s.columns >= area.width() || !IsMovable(area))
+            plan.dirty += area;
+        else
+            moves.push_back({area, s.columns});
+    }
+    const int scale = static_cast<int>(surface->devicePixelRatio());
+    for (const VisualUpdatePlan::Scroll& m : moves)
+        MoveLeft(*surface, PixelsOf(*surface, m.area, QPoint()), m.columns * scale);
+
+    const QRegion dirty = plan.dirty & whole;
+    if (!dirty.isEmpty())
+    {
+        // The static picture back under the dirty parts.
+        const QPoint origin(m_rect.left, m_rect.top);
+        const bool alike = background.format() == surface->format() && canMove;
+        if (alike)
+        {
+            QRegion pixels;
+            for (const QRect& r : dirty)
+                pixels += PixelsOf(background, r, origin);
+            CopyPixels(background, *surface, pixels, origin * scale);
+        }
+        QPainter painter(surface);
+        if (!alike)
+        {
+            painter.setClipRegion(dirty);
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.drawImage(origin, background);
+            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        }
+        // Every control that reaches into the dirty parts draws again there, in the order of a
+        // complete paint; each is clipped to its own share of them.
+        std::vector<std::pair<CScreenCtrl*, QRegion>> reached;
+        for (auto& holder : m_holders)
+        {
+            if (!holder)
+                continue;
+            const VisRect r = holder->Rect();
+            QRegion share = dirty & QRect(r.left, r.top, r.Width(), r.Height());
+            if (!share.isEmpty())
+                reached.emplace_back(holder.get(), std::move(share));
+        }
+        for (auto& [holder, share] : reached)
+        {
+            painter.setClipRegion(share);
+            holder->DrawDynamic(&painter);
+        }
+        for (auto& [holder, share] : reached)
+        {
+            painter.setClipRegion(share);
+            holder->DrawOverlay(&painter);
+        }
+    }
+    if (changed)
+        *changed = dirty;
+    if (moved)
+        *moved = std::move(moves);
+    return 1;
+}
+
+bool CScreenMgr::IsMovable(const QRect& area)
+{
+    for (const auto& [known, movable] : m_movable)
+        if (known == area)
+            return movable;
+    const QImage& image = m_background->Image();
+    const QRect pixels = PixelsOf(image, area, QPoint(m_rect.left, m_rect.top));
+    bool movable = MovesByWholePixels(image) && image.rect().contains(pixels);
+    for (int y = pixels.top(); movable && y <= pixels.bottom(); ++y)
+    {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = pixels.left() + 1; x <= pixels.right(); ++x)
+            if (line[x] != line[pixels.left()])
+            {
+                movable = false;
+                break;
+            }
+    }
+    m_movable.emplace_back(area, movable);
+    return movable;
 }
 
 int CScreenMgr::DrawStatic(QPainter* dc)

@@ -122,6 +122,14 @@ public:
 
     int Reset() override;
     int Paint(QPainter* dc) override;
+    // A refresh of the surface (an image that shows the screen as the last paint left it):
+    // brings the composite up to date with what changed since then (the controls' update
+    // plans: curve areas moved by whole columns, the rest restored from the background and
+    // drawn again), moves the same areas of the surface and copies the rest there. A complete
+    // paint when the buffers are missing or were invalidated. *changed receives what was
+    // copied and *moved the areas moved (left by their columns). 0 as Paint.
+    int PaintChanged(QImage* surface, QRegion* changed,
+                     std::vector<VisualUpdatePlan::Scroll>* moved);
     int DrawStatic(QPainter* dc) override;
     int DrawDynamic(QPainter* dc) override;
     int SetBounds(int x, int y, int width, int height) override;
@@ -151,6 +159,9 @@ private:
     // The type the layouts go by: the record's, else the holder's.
     int LayoutTypeAt(int index) const;
     void InvalidateRect(const VisRect& rect);
+    // Whether the background is the same in every pixel column of the area (view coordinates),
+    // so that a picture over it may move sideways; remembered until the background changes.
+    bool IsMovable(const QRect& area);
     // Makes the holder the current one and asks for its repaint.
     void InvalidateHolder(CScreenCtrl* holder);
     IControlEditor& Editor() const { return m_editor ? *m_editor : NoControlEditor(); }
@@ -164,6 +175,10 @@ private:
     CScreenCtrl* m_currentHolder = nullptr;
     std::unique_ptr<CDoubleBuffer> m_background;
     std::unique_ptr<CDoubleBuffer> m_composite;
+    // The composite shows the last paint and nothing invalidated it since.
+    bool m_compositeCurrent = false;
+    const QPaintDevice* m_paintedDevice = nullptr; // where the last complete paint went
+    std::vector<std::pair<QRect, bool>> m_movable;
     QImage m_dashboardImage;
     QImage m_sharedDashboard;
     QImage m_gaugeFace;

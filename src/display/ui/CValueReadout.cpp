@@ -78,6 +78,21 @@ int CValueReadout::DrawDirect(QPainter* g, const QBrush& brush)
     return DrawTexts(g, brush, rect.left, rect.top, rect.Width(), rect.Height());
 }
 
+int CValueReadout::DrawDynamic(QPainter* g, const QBrush& brush)
+{
+    if (!g || !PrepareFonts())
+        return 0;
+    // Laying the texts out costs more than drawing them: under a clip that leaves nothing of
+    // the panel (nor of texts running past its right or lower edge), there is nothing to do.
+    if (g->hasClipping())
+    {
+        const QRect reach(rect.left, rect.top, rect.Width() + 100, rect.Height() + 4 * bigSize);
+        if (!g->clipBoundingRect().toAlignedRect().intersects(reach))
+            return 1;
+    }
+    return DrawTexts(g, brush, rect.left, rect.top, rect.Width(), rect.Height());
+}
+
 int CValueReadout::Draw(QPainter* g, const QBrush& brush, bool useBuffer)
 {
     if (!useBuffer || !buffer.HasBitmap())

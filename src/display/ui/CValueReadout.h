@@ -44,7 +44,9 @@ public:
     // buffer cleared to black. Without a buffer the panel is drawn directly.
     int Draw(QPainter* g, const QBrush& brush, bool useBuffer);
     int DrawStatic() { return PrepareFonts(); }
-    int DrawDynamic(QPainter* g, const QBrush& brush) { return DrawDirect(g, brush); }
+    // The texts only: over a cached background the panel is black already, and a fill would
+    // erase the frame and button pad drawn there.
+    int DrawDynamic(QPainter* g, const QBrush& brush);
     VisRect GetRect() const { return rect; }
     const QFont* BigFont() const { return m_bigFont.get(); }
     const QFont* SmallFont() const { return m_smallFont.get(); }

@@ -68,6 +68,7 @@ int CVisCtrl_BarHorizontal::CreateGdiObjects(const CFileStruct_RenderDetailRecor
 
 int CVisCtrl_BarHorizontal::DeleteGdiObjects()
 {
+    m_drawn = false;
     CVisualsBase::DeleteGdiObjects();
     m_barBrush.reset();
     m_backgroundBrush.reset();
@@ -115,11 +116,18 @@ int CVisCtrl_BarHorizontal::DrawStatic(QPainter* dc)
     const double major = std::max(c.height() / 7.0, 2.0);
     const double step = b.width() / 10.0;
     const double base = b.y() - 1.0;
+    // The one-pixel ticks are drawn unsmoothed, each in a column of its own.
+    auto tick = [g](double x, double y1, double y2)
+    {
+        g->setRenderHint(QPainter::Antialiasing, false);
+        g->drawLine(QPointF(x, y1), QPointF(x, y2));
+        g->setRenderHint(QPainter::Antialiasing, true);
+    };
     double x = b.x();
     for (int v = 0; v <= 100; v += 10, x += step)
     {
         g->setPen(*m_majorPen);
-        g->drawLine(QPointF(x, base), QPointF(x, base - major));
+        tick(x, base, base - major);
         const QString label = QString::number(v);
         const QRectF extent = metrics.boundingRect(label);
         const double w = metrics.horizontalAdvance(label);
@@ -134,7 +142,7 @@ int CVisCtrl_BarHorizontal::DrawStatic(QPainter* dc)
             const double xi = x + b.width() * i / 100.0;
             const double len = i == 5 ? major * 0.75 : major / 2.0;
             g->setPen(i == 5 ? *m_middlePen : *m_minorPen);
-            g->drawLine(QPointF(xi, base), QPointF(xi, base - len));
+            tick(xi, base, base - len);
         }
     }
 
@@ -163,7 +171,26 @@ int CVisCtrl_BarHorizontal::DrawDynamic(QPainter* dc)
         return 0;
     // The bar follows the control even when no static draw has laid it out yet.
     ComputeLayout(m_rect, &m_inner, &m_bar);
+    const float value = CurrentValue();
+    m_shownValue = value;
+    const QRectF fill = FillFor(value);
+    if (!fill.isEmpty())
+    {
+        g->fillRect(fill, *m_barBrush);
+        m_filled = fill;
+    }
+    const bool flashing = IsWarningFlashing();
+    if (flashing)
+        Highlight(dc, 0);
+    DeleteGraphics();
+    m_drawn = true;
+    m_drawnFlashing = flashing;
+    m_drawnRect = m_rect;
+    return 1;
+}
 
+float CVisCtrl_BarHorizontal::CurrentValue() const
+{
     float value = 0.0f;
     if (m_sampleTable && m_cacheIndex != -1 && m_firstRow >= 0)
     {
@@ -176,21 +203,35 @@ int CVisCtrl_BarHorizontal::DrawDynamic(QPainter* dc)
     // negative width.
     if (!std::isfinite(value) || value < 0.0f)
         value = 0.0f;
-    m_shownValue = value;
-    if (value > 0.0f)
-    {
-        QRectF fill(m_bar.x(), m_bar.y(), m_bar.width() * value / 100.0, m_bar.height());
-        // Beyond 100 % the bar runs past the scale, but never out of its own control.
-        fill = fill.intersected(RectToRectF(m_rect));
-        if (!fill.isEmpty())
-        {
-            g->fillRect(fill, *m_barBrush);
-            m_filled = fill;
-        }
-    }
-    if (IsWarningFlashing())
-        Highlight(dc, 0);
-    DeleteGraphics();
+    return value;
+}
+
+QRectF CVisCtrl_BarHorizontal::FillFor(float value) const
+{
+    if (value <= 0.0f)
+        return QRectF();
+    const QRectF fill(m_bar.x(), m_bar.y(), m_bar.width() * value / 100.0, m_bar.height());
+    // Beyond 100 % the bar runs past the scale, but never out of its own control.
+    return fill.intersected(RectToRectF(m_rect));
+}
+
+int CVisCtrl_BarHorizontal::PlanUpdate(VisualUpdatePlan* plan)
+{
+    if (!plan || !m_rect.HasArea())
+        return 1;
+    if (m_cacheIndex == -1)
+        m_cacheIndex = JoinChannel();
+    const bool flashing = IsWarningFlashing();
+    const bool sameRect = m_drawnRect.left == m_rect.left && m_drawnRect.top == m_rect.top &&
+                          m_drawnRect.right == m_rect.right && m_drawnRect.bottom == m_rect.bottom;
+    // A warning that starts or stops flashing inverts the bar.
+    if (!m_drawn || !sameRect || flashing != m_drawnFlashing)
+        return CVisualsBase::PlanUpdate(plan);
+    const QRectF fill = FillFor(CurrentValue());
+    if (fill == m_filled)
+        return 1;
+    // Smoothed edges of either fill reach into the next pixel.
+    plan->dirty += fill.united(m_filled).toAlignedRect().adjusted(-1, -1, 1, 1);
     return 1;
 }
 

@@ -20,6 +20,8 @@ public:
     int Paint(QPainter* dc) override;
     int DrawStatic(QPainter* dc) override;
     int DrawDynamic(QPainter* dc) override;
+    // The part of the bar between its old and new fill; the whole bar while a warning flashes.
+    int PlanUpdate(VisualUpdatePlan* plan) override;
     int HitTest(int x, int y) override;
     int CreateGdiObjects(const CFileStruct_RenderDetailRecord* record, bool recreate) override;
     int DeleteGdiObjects() override;
@@ -42,6 +44,10 @@ public:
 
 private:
     bool HasObjects() const;
+    // The value at the first row shown, as a percentage of at least 0, and the rectangle its
+    // fill takes.
+    float CurrentValue() const;
+    QRectF FillFor(float value) const;
 
     std::unique_ptr<QBrush> m_barBrush;
     std::unique_ptr<QBrush> m_backgroundBrush;
@@ -54,4 +60,8 @@ private:
     QRectF m_inner;
     QRectF m_filled;
     float m_shownValue = 0.0f;
+    // What the last dynamic draw showed, for refreshes that draw only what changed.
+    bool m_drawn = false;
+    bool m_drawnFlashing = false;
+    VisRect m_drawnRect;
 };

@@ -3,6 +3,8 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "common/LabelPlacer.h"
 #include "common/NumberFormat.h"
@@ -63,6 +65,7 @@ void CVisCtrl_Plot::LeaveSeries()
 
 int CVisCtrl_Plot::SetConfig(CFileStruct_RenderDetailRecord* record, int parameterId)
 {
+    m_drawn = false;
     LeaveSeries();
     DeleteGdiObjects();
     CVisualsBase::SetConfig(record, parameterId);
@@ -112,6 +115,7 @@ int CVisCtrl_Plot::CreateGdiObjects(const CFileStruct_RenderDetailRecord* record
 
 int CVisCtrl_Plot::DeleteGdiObjects()
 {
+    m_drawn = false;
     CVisualsBase::DeleteGdiObjects();
     m_labelPen.reset();
     m_curvePen.reset();
@@ -120,6 +124,7 @@ int CVisCtrl_Plot::DeleteGdiObjects()
 
 int CVisCtrl_Plot::SetBounds(int x, int y, int width, int height)
 {
+    m_drawn = false;
     CVisualsBase::SetBounds(x, y, width, height);
     if (width == 0 || height == 0)
         return 1;
@@ -224,12 +229,30 @@ int CVisCtrl_Plot::DrawCurve(QPainter* dc, bool dynamic)
     dc->setPen(pen);
     if (m_points.size() >= 2)
     {
-        dc->drawPolyline(m_points);
-        if (m_lineWidth > 1)
+        // A segment covers only the columns between its points: under a clip, each of its
+        // rectangles needs only the points from the one before it to the one after it.
+        const int last = static_cast<int>(m_points.size()) - 1;
+        std::vector<std::pair<int, int>> parts;
+        if (dc->hasClipping())
         {
-            QPolygon raised = m_points;
-            raised.translate(0, -1);
-            dc->drawPolyline(raised);
+            const int x0 = m_points[0].x();
+            for (const QRect& clip : dc->clipRegion())
+            {
+                const int from = std::clamp(clip.left() - x0 - 1, 0, last - 1);
+                parts.emplace_back(from, std::clamp(clip.right() - x0 + 1, from + 1, last));
+            }
+        }
+        else
+            parts.emplace_back(0, last);
+        for (const auto& [from, to] : parts)
+        {
+            QPolygon part = m_points.mid(from, to - from + 1);
+            dc->drawPolyline(part);
+            if (m_lineWidth > 1)
+            {
+                part.translate(0, -1);
+                dc->drawPolyline(part);
+            }
         }
     }
     else
@@ -398,8 +421,81 @@ int CVisCtrl_Plot::DrawDynamic(QPainter* dc)
     DrawCurve(dc, true);
     UpdateReadoutValue();
     m_readout.DrawDynamic(dc, TextBrush());
-    if (m_overlayCount == 0 && IsWarningFlashing())
+    const bool flashing = IsWarningFlashing();
+    if (m_overlayCount == 0 && flashing)
         Highlight(dc, m_readoutPanelWidth);
+    m_drawn = true;
+    m_drawnFirst = m_firstRow;
+    m_drawnFlashing = flashing;
+    m_markersDrawn = 0;
+    return 1;
+}
+
+bool CVisCtrl_Plot::HasMarkerIn(std::int64_t first, std::int64_t count) const
+{
+    if (!m_markerList || !m_labelPlacer || !m_labelPen)
+        return false;
+    for (const std::uint32_t marker : *m_markerList)
+        if (marker >= first && marker <= first + count)
+            return true;
+    return false;
+}
+
+int CVisCtrl_Plot::PlanUpdate(VisualUpdatePlan* plan)
+{
+    if (!plan || !m_rect.HasArea())
+        return 1;
+    // What the dynamic draw starts with: a channel that appeared since is taken now.
+    EnsureChannel();
+    EnsureSeries();
+    const QRect whole(m_rect.left, m_rect.top, m_rect.Width(), m_rect.Height());
+    const std::int64_t shown = m_seriesIndex >= 0 ? GetShownRowCount() : 0;
+    // A warning that starts or stops flashing inverts the plot or changes its pen; markers
+    // move with labels placed anew.
+    if (!m_drawn || IsWarningFlashing() != m_drawnFlashing || m_markersDrawn > 0 ||
+        HasMarkerIn(m_firstRow, shown))
+    {
+        plan->dirty += whole;
+        return 1;
+    }
+    const int areaLeft = m_rect.left + m_border;
+    const int panelLeft = areaLeft + std::max(0, m_plotWidth);
+    const std::int64_t columns = static_cast<std::int64_t>(m_firstRow) - m_drawnFirst;
+    // The readout shows the newest row's value; it changes only at the text-update pace.
+    {
+        const std::int64_t last = shown > 0 ? m_firstRow + shown - 1 : m_firstRow;
+        float v = 0.0f;
+        const bool exists = m_sampleTable && m_cacheIndex >= 0 && last >= 0 &&
+                            m_sampleTable->GetChannelValueAt(m_cacheIndex, &v,
+                                                             static_cast<std::uint32_t>(last));
+        const bool takes = !m_readout.hasValue || !m_view || m_view->TextUpdate();
+        if (exists != (m_readout.hasValue != 0) || (exists && takes && v != m_readout.value))
+            plan->dirty += QRect(panelLeft, m_rect.top, m_rect.right - panelLeft, m_rect.Height());
+    }
+    if ((columns == 0 && shown == m_rowsDrawn) || (shown == 0 && m_rowsDrawn == 0))
+        return 1;
+    // The column of the last point drawn, after the move: from about there the curve changes.
+    const std::int64_t lastColumn = std::int64_t{m_drawnFirst} + m_rowsDrawn - 1 - m_firstRow;
+    if (columns < 0 || m_rowsDrawn < 3 || lastColumn < 2)
+    {
+        plan->dirty += whole;
+        return 1;
+    }
+    if (columns > 0)
+    {
+        plan->scrolls.push_back({QRect(areaLeft, m_rect.top, std::max(0, m_plotWidth),
+                                       m_rect.Height()),
+                                 static_cast<int>(columns)});
+        // The curve now starts in the first columns, where the moved picture still shows the
+        // segment that came before.
+        plan->dirty += QRect(areaLeft, m_rect.top, 2, m_rect.Height());
+    }
+    // From the column before it (a polyline's last segment may end unlike one inside it) to
+    // the newest point (columns on the right of it show no curve, before and after).
+    const int from = areaLeft + static_cast<int>(lastColumn) - 1;
+    const int to = static_cast<int>(std::min<std::int64_t>(panelLeft, areaLeft + shown));
+    if (to > from)
+        plan->dirty += QRect(from, m_rect.top, to - from, m_rect.Height());
     return 1;
 }
 
@@ -444,6 +540,7 @@ int CVisCtrl_Plot::DrawMarkers(int drawnCount, QPainter* graphics, QPainter* dc)
         float v = 0.0f;
         if (!m_sampleTable->GetChannelValueAt(m_cacheIndex, &v, marker))
             continue;
+        ++m_markersDrawn;
         const QPoint point = m_points[static_cast<int>(offset)];
         const int x = point.x();
         if (m_overlayIndex == 0)

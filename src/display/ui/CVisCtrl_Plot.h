@@ -22,6 +22,10 @@ public:
     int DrawStatic(QPainter* dc) override;
     int DrawDynamic(QPainter* dc) override;
     int DrawOverlay(QPainter* dc) override;
+    // New rows move the curve left: its kept columns scroll, the columns from the last point
+    // drawn on, the readout and the pad are drawn again. Warnings flashing and markers shown
+    // redraw the whole plot.
+    int PlanUpdate(VisualUpdatePlan* plan) override;
     int SetBounds(int x, int y, int width, int height) override;
     int TrackCursor(int keyFlags, int x, int y) override;
     int HitTest(int x, int y) override;
@@ -74,6 +78,8 @@ private:
     QBrush TextBrush() const;
     void DrawFrame(QPainter* dc);
     void DrawCursorLine(QPainter* dc, int x);
+    // Whether a marker row lies in the rows first .. first + count.
+    bool HasMarkerIn(std::int64_t first, std::int64_t count) const;
 
     int m_plotWidth = 0;
     int m_rowsDrawn = 0;
@@ -95,4 +101,9 @@ private:
     float m_seriesMaximum = 0.0f;
     float m_seriesHeight = 0.0f;
     QPolygon m_points;
+    // What the last dynamic draw showed, for refreshes that draw only what changed.
+    bool m_drawn = false;
+    int m_drawnFirst = 0;
+    bool m_drawnFlashing = false;
+    int m_markersDrawn = 0;
 };

@@ -93,6 +93,16 @@ int CVisMgr::Paint(QPainter* dc)
     return 1;
 }
 
+int CVisMgr::PaintChanged(QImage* surface, QRegion* changed,
+                          std::vector<VisualUpdatePlan::Scroll>* moved)
+{
+    CScreenMgr* screen = m_active == 1 ? CurrentScreen() : nullptr;
+    if (!screen)
+        return 0;
+    m_currentScreenObject = screen;
+    return screen->PaintChanged(surface, changed, moved);
+}
+
 int CVisMgr::SetBounds(int x, int y, int width, int height)
 {
     CVisualsBase::SetBounds(x, y, width, height);

@@ -44,6 +44,10 @@ public:
                VisualMarkerList* markerList, CLabelPlacer* labelPlacer) override;
     // The current screen paints; 1, or 0 when inactive or no screen is shown.
     int Paint(QPainter* dc) override;
+    // The current screen refreshes the surface with what changed (CScreenMgr::PaintChanged);
+    // 0 when inactive or no screen is shown.
+    int PaintChanged(QImage* surface, QRegion* changed,
+                     std::vector<VisualUpdatePlan::Scroll>* moved);
     // Every screen gets the bounds (screens lie at the view's origin).
     int SetBounds(int x, int y, int width, int height) override;
     int TrackCursor(int keyFlags, int x, int y) override;

@@ -67,6 +67,13 @@ bool CVisualsBase::IsWarningFlashing()
                               flashTime, phase);
 }
 
+int CVisualsBase::PlanUpdate(VisualUpdatePlan* plan)
+{
+    if (plan && m_rect.HasArea())
+        plan->dirty += QRect(m_rect.left, m_rect.top, m_rect.Width(), m_rect.Height());
+    return 1;
+}
+
 int CVisualsBase::Highlight(QPainter* dc, int rightInset)
 {
     if (!dc)

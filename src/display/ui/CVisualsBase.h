@@ -10,6 +10,7 @@
 #include <QFont>
 #include <QPainter>
 #include <QRectF>
+#include <QRegion>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -48,6 +49,20 @@ enum VisualChildOperation : int
     kChildTrackCursor = 6,
     kChildSetFirstRow = 7,
     kChildToggleUnits = 8,
+};
+
+// What a refresh must draw again of an element since its last dynamic draw, in view
+// coordinates: the parts to restore from the static picture and draw again, and, for a plot,
+// the curve area whose picture may move left by whole columns instead of being drawn again.
+struct VisualUpdatePlan
+{
+    QRegion dirty;
+    struct Scroll
+    {
+        QRect area;
+        int columns = 0;
+    };
+    std::vector<Scroll> scrolls;
 };
 
 class CVisualsBase
@@ -104,6 +119,9 @@ public:
     // device of type 4 whose user-input-2 decimals changed gives them to a user-input-2
     // signal's record. 0 without log, record or live device.
     virtual int LookupParameterSource(int parameterId, int* comPort, int* deviceIndex);
+    // Adds to the plan what changed since the last dynamic draw (the element was drawn then
+    // and its static parts are unchanged). The base redraws its whole rectangle. 1.
+    virtual int PlanUpdate(VisualUpdatePlan* plan);
     // right - panelWidth < x <= right - border
     virtual bool IsInReadoutBand(int x, int border, int panelWidth) const;
     // left <= x < left + border, or right - border < x <= right

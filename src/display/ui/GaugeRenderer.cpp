@@ -539,6 +539,38 @@ void CGaugeRenderer::DrawNeedle(QPainter& painter, float x, float y, double valu
     painter.restore();
 }
 
+QRect CGaugeRenderer::NeedleBounds(float x, float y, double value) const
+{
+    if (width < kMinPixels || height < kMinPixels || needleStyle == 0)
+        return QRect();
+    const int a = NeedleAngle(value);
+    const double rad = a * kDegToRad;
+    const double ca = std::cos(rad), sa = std::sin(rad);
+    const double L = needleLength;
+    const double W = needleHalfWidth;
+    // The hub with its outline, the tip, the tail and the two back corners of the facets.
+    const double hub = 3.0 * W + 1.0;
+    double left = x - hub, top = y - hub, right = x + hub, bottom = y + hub;
+    auto take = [&](double px, double py)
+    {
+        left = std::min(left, px);
+        right = std::max(right, px);
+        top = std::min(top, py);
+        bottom = std::max(bottom, py);
+    };
+    take(x + L * ca, y + L * sa);
+    take(x - L / 8.0 * ca, y - L / 8.0 * sa);
+    for (double side : {90.0, -90.0})
+    {
+        const double s = (a + side) * kDegToRad;
+        take(x - L / 5.0 * ca + 2.0 * W * std::cos(s), y - L / 5.0 * sa + 2.0 * W * std::sin(s));
+    }
+    // Smoothed edges and the width of a plain needle's pen reach a little further.
+    const double margin = (needleStyle == 1 ? W / 2.0 : 0.0) + 2.0;
+    return QRectF(QPointF(left - margin, top - margin), QPointF(right + margin, bottom + margin))
+        .toAlignedRect();
+}
+
 // ---- Presets ----
 
 void CGaugeRenderer::ApplyColorPreset()

@@ -10,6 +10,7 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QRect>
 #include <QString>
 
 #include <array>
@@ -68,6 +69,9 @@ public:
     void DrawFace(QPainter& painter, float x, float y);
     // Draws the hub and the needle for the value.
     void DrawNeedle(QPainter& painter, float x, float y, double value);
+    // The pixels that DrawNeedle would touch at the centre for the value; empty when it would
+    // draw nothing.
+    QRect NeedleBounds(float x, float y, double value) const;
 
     // Presets (the scale and colours for a kind of signal).
     void ApplyColorPreset();

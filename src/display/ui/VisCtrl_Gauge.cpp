@@ -77,6 +77,7 @@ bool CVisCtrl_Gauge::HasVacuumScale() const
 
 int CVisCtrl_Gauge::SetConfig(CFileStruct_RenderDetailRecord* record, int parameterId)
 {
+    m_drawn = false;
     DeleteGdiObjects();
     const int previous = m_cacheIndex;
     m_cacheIndex = -1;
@@ -115,6 +116,7 @@ int CVisCtrl_Gauge::SetConfig(CFileStruct_RenderDetailRecord* record, int parame
 
 int CVisCtrl_Gauge::SetBounds(int x, int y, int width, int height)
 {
+    m_drawn = false;
     CVisualsBase::SetBounds(x, y, width, height);
     if (width == 0 || height == 0)
         return 1;
@@ -146,6 +148,7 @@ int CVisCtrl_Gauge::CreateGdiObjects(const CFileStruct_RenderDetailRecord* recor
 
 int CVisCtrl_Gauge::DeleteGdiObjects()
 {
+    m_drawn = false;
     CVisualsBase::DeleteGdiObjects();
     m_padPen.reset();
     return 1;
@@ -177,13 +180,9 @@ int CVisCtrl_Gauge::DrawStatic(QPainter* dc)
     return 1;
 }
 
-int CVisCtrl_Gauge::DrawDynamic(QPainter* dc)
+float CVisCtrl_Gauge::CurrentValue() const
 {
     float value = m_primary->minimum;
-    if (!dc || !m_rect.HasArea())
-        return 0;
-    if (m_cacheIndex == -1)
-        m_cacheIndex = JoinChannel();
     if (m_cacheIndex != -1 && m_sampleTable)
     {
         const std::int64_t rows = m_sampleTable->GetRowCount();
@@ -197,15 +196,57 @@ int CVisCtrl_Gauge::DrawDynamic(QPainter* dc)
         if (m_sampleTable->GetChannelValueAt(m_cacheIndex, &v, static_cast<std::uint32_t>(row)))
             value = v;
     }
+    return value;
+}
+
+CGaugeRenderer& CVisCtrl_Gauge::NeedleRenderer(float value) const
+{
+    return HasVacuumScale() && value < 0.0f ? *m_secondary : *m_primary;
+}
+
+int CVisCtrl_Gauge::DrawDynamic(QPainter* dc)
+{
+    if (!dc || !m_rect.HasArea())
+        return 0;
+    if (m_cacheIndex == -1)
+        m_cacheIndex = JoinChannel();
+    const float value = CurrentValue();
     if (!CreateGdiObjects(m_renderDetail, false))
         return 0;
     m_shownValue = value;
     const float cx = static_cast<float>(m_rect.left + m_rect.Width() / 2);
     const float cy = static_cast<float>(m_rect.top + m_rect.Height() / 2);
-    CGaugeRenderer& needle = HasVacuumScale() && value < 0.0f ? *m_secondary : *m_primary;
+    CGaugeRenderer& needle = NeedleRenderer(value);
     needle.DrawNeedle(*dc, cx, cy, value);
-    if (IsWarningFlashing())
+    const bool flashing = IsWarningFlashing();
+    if (flashing)
         Highlight(dc, m_panelWidth);
+    m_drawn = true;
+    m_drawnFlashing = flashing;
+    m_drawnRenderer = &needle;
+    m_drawnAngle = needle.NeedleAngle(value);
+    m_drawnNeedle = needle.NeedleBounds(cx, cy, value);
+    return 1;
+}
+
+int CVisCtrl_Gauge::PlanUpdate(VisualUpdatePlan* plan)
+{
+    if (!plan || !m_rect.HasArea())
+        return 1;
+    if (m_cacheIndex == -1)
+        m_cacheIndex = JoinChannel();
+    // A warning that starts or stops flashing inverts the dial.
+    if (!m_drawn || IsWarningFlashing() != m_drawnFlashing)
+        return CVisualsBase::PlanUpdate(plan);
+    // The needle moves in whole degrees: the same angle on the same scale is the same picture.
+    const float value = CurrentValue();
+    const CGaugeRenderer& needle = NeedleRenderer(value);
+    if (&needle == m_drawnRenderer && needle.NeedleAngle(value) == m_drawnAngle)
+        return 1;
+    const float cx = static_cast<float>(m_rect.left + m_rect.Width() / 2);
+    const float cy = static_cast<float>(m_rect.top + m_rect.Height() / 2);
+    plan->dirty += m_drawnNeedle;
+    plan->dirty += needle.NeedleBounds(cx, cy, value);
     return 1;
 }
 

@@ -22,6 +22,8 @@ public:
     int Paint(QPainter* dc) override;
     int DrawStatic(QPainter* dc) override;
     int DrawDynamic(QPainter* dc) override;
+    // The needle's old and new place when it moved; the whole gauge while a warning flashes.
+    int PlanUpdate(VisualUpdatePlan* plan) override;
     int SetBounds(int x, int y, int width, int height) override;
     int TrackCursor(int keyFlags, int x, int y) override;
     int HitTest(int x, int y) override;
@@ -44,6 +46,10 @@ public:
 
 private:
     bool HasVacuumScale() const;
+    // The value the dynamic draw shows now; the primary's minimum without one.
+    float CurrentValue() const;
+    // The renderer that draws the needle for the value.
+    CGaugeRenderer& NeedleRenderer(float value) const;
 
     std::unique_ptr<CGaugeRenderer> m_primary;
     std::unique_ptr<CGaugeRenderer> m_secondary;
@@ -53,4 +59,10 @@ private:
     int m_border = 0;
     std::unique_ptr<QColor> m_padPen; // 1-pixel pen of the button pad
     float m_shownValue = 0.0f;
+    // What the last dynamic draw showed, for refreshes that draw only what changed.
+    bool m_drawn = false;
+    bool m_drawnFlashing = false;
+    const CGaugeRenderer* m_drawnRenderer = nullptr;
+    int m_drawnAngle = 0;
+    QRect m_drawnNeedle;
 };

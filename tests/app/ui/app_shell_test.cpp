@@ -2,7 +2,10 @@
 // start against a simulated device, commands by id, a device command with the recording
 // suspended, the update check against a local web server, and the shut-down.
 #include "ui/TimerIds.h"
+#include "ui/TimerSet.h"
 #include <QDir>
+#include <QEvent>
+#include <functional>
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
@@ -197,6 +200,88 @@ TEST_F(AppShellTest, MissingFileOnTheCommandLineIsReportedAndQuickstartRecordsFr
         WaitFor([] { return false; }, 1500);
         EXPECT_TRUE(m_app->GetMainWindow()->grab().save(QString::fromLocal8Bit(shot), "PNG"));
     }
+}
+
+// ---- the live display ----
+
+// Counts the paint events of a widget and the timer events of the objects a test picks.
+class EventCounter : public QObject
+{
+public:
+    EventCounter(QWidget* painted, std::function<bool(QObject*)> timers)
+        : m_painted(painted), m_timers(std::move(timers))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~EventCounter() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && watched == m_painted)
+            ++paints;
+        else if (event->type() == QEvent::Timer && m_timers(watched))
+            ++ticks;
+        return false;
+    }
+    int paints = 0;
+    int ticks = 0;
+
+private:
+    QWidget* m_painted;
+    std::function<bool(QObject*)> m_timers;
+};
+
+TEST_F(AppShellTest, LiveDisplayPaintsOncePerRefreshAndNothingWithoutNewRows)
+{
+    sim::DeviceSimulator device(2);
+    ASSERT_TRUE(device.Attach(85));
+    sim::Measurements m;
+    m.afrTenths = 140;
+    m.egt = 500;
+    m.tps = 30;
+    m.mapTenths = 300;
+    m.rpmPeriod = 1000;
+    m.input1 = 100;
+    device.SetValues(m);
+    WriteStartupConfig(2, 85);
+    m_prefs["TextUpdateDelay"] = "0"; // every refresh shows the newest numbers
+    ASSERT_EQ(Start(), 1);
+    m_app->HideSplashWindow();
+    CMainFrame* frame = m_app->GetMainWindow();
+    frame->resize(1000, 700);
+    CVMRView* view = View();
+    ASSERT_TRUE(frame->OnCommand(2344));
+    ASSERT_TRUE(Recording());
+    ASSERT_TRUE(WaitFor([&] { return view->SampleTable().GetRowCount() > 10; }));
+    WaitFor([] { return false; }, 300);
+
+    // Recording: one paint of the view at most for each refresh, and the curves move on.
+    {
+        EventCounter counter(view, [view](QObject* o) { return o->parent() == &view->Timers(); });
+        const std::uint32_t rows = view->SampleTable().GetRowCount();
+        WaitFor([] { return false; }, 1200);
+        EXPECT_GT(view->SampleTable().GetRowCount(), rows + 20);
+        EXPECT_GT(counter.ticks, 20);
+        EXPECT_GT(counter.paints, 10);
+        EXPECT_LE(counter.paints, counter.ticks + 1);
+    }
+    // What the window shows equals a complete repaint at the same row.
+    const QImage refreshed = view->SurfaceImage().copy();
+    view->InvalidateScreen(view->VisMgr().CurrentScreenIndex());
+    view->PaintSceneNow();
+    EXPECT_EQ(refreshed, view->SurfaceImage());
+
+    // The meter pulled: no new rows, nothing changes on the screen and nothing is painted.
+    device.Unplug();
+    WaitFor([] { return false; }, 400); // the rows on their way still arrive
+    const std::uint32_t last = view->SampleTable().GetRowCount();
+    {
+        EventCounter counter(view, [view](QObject* o) { return o->parent() == &view->Timers(); });
+        WaitFor([] { return false; }, 800);
+        EXPECT_EQ(view->SampleTable().GetRowCount(), last);
+        EXPECT_GT(counter.ticks, 15);
+        EXPECT_EQ(counter.paints, 0);
+    }
+    EXPECT_TRUE(frame->OnCommand(2344));
 }
 
 // ---- commands by id ----

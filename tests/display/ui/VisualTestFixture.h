@@ -2,6 +2,7 @@
 // A small live display for the visual tests: a log with one connected device, a sample table
 // fed with rows of one parameter, a view state on an image, and a fixed tick source.
 #include <QImage>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -69,6 +70,32 @@ struct Fixture
     }
 
     int Attach(CVisualsBase& v) { return v.Attach(&view, &holder, &table, &markers, &placer); }
+
+    // Rows for every parameter of the log's first device: each swings through the middle of
+    // its display range, `swing` of it either way, once per 2 pi `period` rows (counted on
+    // from the rows the table holds).
+    void FeedAllChannels(int rows, float period = 35.0f, float swing = 0.35f)
+    {
+        CFileStruct_DeviceRecord* device = holder.Header()->DeviceTemplateHeader()->GetDevice(0);
+        std::vector<SingleValueRecord> batch;
+        const std::uint32_t first = table.GetRowCount();
+        for (int r = 0; r < rows; ++r)
+            for (std::uint32_t p = 0; p < device->ParameterCount(); ++p)
+            {
+                const CFileStruct_ParameterRecord* parameter =
+                    device->GetParameter(static_cast<int>(p));
+                const CFileStruct_RangeRecord* range = parameter->RenderDetail()->Range();
+                const float lo = range ? range->Min() : 0.0f;
+                const float hi = range ? range->Max() : 100.0f;
+                const float phase =
+                    static_cast<float>(first + static_cast<std::uint32_t>(r)) / period +
+                    static_cast<float>(p);
+                const float v = lo + (hi - lo) * (0.5f + swing * std::sin(phase));
+                batch.push_back({12, 10 + first + static_cast<std::uint32_t>(r),
+                                 parameter->ParameterId(), v});
+            }
+        table.FeedSamples(static_cast<std::uint32_t>(batch.size()), batch.data());
+    }
 };
 
 } // namespace visual_test

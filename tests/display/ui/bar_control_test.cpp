@@ -188,6 +188,35 @@ TEST(BarHorizontal, ScaleTicksAndLabels)
     }
 }
 
+TEST(BarHorizontal, TicksAreSharpOnePixelLines)
+{
+    // The ticks are drawn without smoothing: each is one column of its own colour, never a
+    // blend spread over two columns.
+    for (int width : {400, 777, 800})
+    {
+        BarSetup s({0.0f}, width);
+        const QImage image = s.Paint();
+        const QRectF c = s.bar->InnerRect();
+        const QRectF b = s.bar->BarRect();
+        const double major = std::max(c.height() / 7.0, 2.0);
+        const int bottom = static_cast<int>(b.y() - 1.0);
+        const int top = static_cast<int>(std::ceil(b.y() - 1.0 - major)) + 1;
+        int lit = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = static_cast<int>(b.x()) - 2; x < static_cast<int>(b.right()) + 2; ++x)
+            {
+                const QRgb p = image.pixel(x, y) & 0xFFFFFF;
+                EXPECT_TRUE(p == 0 || p == 0xFFFFFF || p == 0x808080)
+                    << "width " << width << " at " << x << "," << y << ": " << std::hex << p;
+                if (p != 0 && image.pixel(x + 1, y) != image.pixel(x, y))
+                    ++lit;
+                if (HasFailure())
+                    return;
+            }
+        EXPECT_GT(lit, 0) << "ticks drawn";
+    }
+}
+
 TEST(BarHorizontal, WarningFlashInvertsTheInnerArea)
 {
     BarSetup s({90.0f});

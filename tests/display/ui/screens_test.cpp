@@ -42,30 +42,6 @@ MakeScreenRecord(int screenType, const std::vector<int>& types, std::uint16_t pa
     return record;
 }
 
-// Rows for every parameter of the log's first device: each swings through the middle of its
-// display range.
-void FeedAllChannels(Fixture& f, int rows)
-{
-    CFileStruct_DeviceRecord* device = f.holder.Header()->DeviceTemplateHeader()->GetDevice(0);
-    std::vector<SingleValueRecord> batch;
-    const std::uint32_t start = 10 + f.table.GetRowCount();
-    for (int r = 0; r < rows; ++r)
-        for (std::uint32_t p = 0; p < device->ParameterCount(); ++p)
-        {
-            const CFileStruct_ParameterRecord* parameter =
-                device->GetParameter(static_cast<int>(p));
-            const CFileStruct_RangeRecord* range = parameter->RenderDetail()->Range();
-            const float lo = range ? range->Min() : 0.0f;
-            const float hi = range ? range->Max() : 100.0f;
-            const float phase = static_cast<float>(r) / 35.0f + static_cast<float>(p);
-            const float v = lo + (hi - lo) * (0.5f + 0.35f * std::sin(phase));
-            batch.push_back(
-                {12, start + static_cast<std::uint32_t>(r), parameter->ParameterId(), v});
-        }
-    f.table.FeedSamples(static_cast<std::uint32_t>(batch.size()), batch.data());
-    f.table.FlushRow();
-}
-
 struct ScreenSetup
 {
     Fixture f;
@@ -422,6 +398,60 @@ TEST(ScreenPainting, PaintsThroughTheBuffers)
     EXPECT_EQ(unsized.Paint(&dc), 0);
 }
 
+// Pixels in which two pictures of the same size differ.
+int CountDifferences(const QImage& a, const QImage& b)
+{
+    int n = 0;
+    for (int y = 0; y < std::min(a.height(), b.height()); ++y)
+        for (int x = 0; x < std::min(a.width(), b.width()); ++x)
+            n += (a.pixel(x, y) & 0xFFFFFF) != (b.pixel(x, y) & 0xFFFFFF) ? 1 : 0;
+    return n;
+}
+
+TEST(ScreenPainting, BuffersGiveThePictureOfTheDirectPaint)
+{
+    // Static parts cached in the background and value parts drawn over them make the same
+    // picture as every control painted completely, for each kind of control and border.
+    struct Case
+    {
+        const char* name;
+        std::vector<int> types;
+    };
+    const Case cases[] = {
+        {"plots", {11, 11}},   {"overlaid plots", {12, 12, 11}}, {"texts", {1, 1}},
+        {"gauges", {6, 6}},    {"bars", {16, 16}},               {"mixed", {11, 1, 6, 16}},
+    };
+    for (const Case& c : cases)
+        for (int border : {0, 1, 2, 3})
+        {
+            ScreenSetup s(1, c.types);
+            std::vector<float> values;
+            for (int r = 0; r < 500; ++r)
+                values.push_back(14.7f + 2.0f * std::sin(static_cast<float>(r) / 20.0f));
+            s.f.Feed(values);
+            for (int i = 0; i < s.screen.HolderCount(); ++i)
+                s.screen.Holder(i)->RenderDetail()->SetPenWidth(1, static_cast<std::int8_t>(border));
+            s.screen.ReleaseGdiObjects();
+            s.screen.SetBounds(0, 0, 400, 300);
+            s.screen.SetFirstRow(100);
+
+            QImage buffered(400, 300, QImage::Format_RGB32);
+            buffered.fill(Qt::black);
+            {
+                QPainter dc(&buffered);
+                ASSERT_EQ(s.screen.Paint(&dc), 1);
+            }
+            QImage direct(400, 300, QImage::Format_RGB32);
+            direct.fill(Qt::black);
+            {
+                QPainter dc(&direct);
+                for (int i = 0; i < s.screen.HolderCount(); ++i)
+                    s.screen.Holder(i)->Paint(&dc);
+            }
+            EXPECT_EQ(CountDifferences(buffered, direct), 0) << c.name << ", border " << border;
+        }
+}
+
 TEST(ScreenLook, LineWidthAndColourScheme)
 {
     ScreenSetup s(1, std::vector<int>(8, 11), 300);
@@ -465,7 +495,8 @@ struct ManagerSetup
     ManagerSetup()
     {
         EXPECT_EQ(f.holder.CreateDefaultScreens(1), 1);
-        FeedAllChannels(f, 900);
+        f.FeedAllChannels(900);
+        f.table.FlushRow();
         f.surface = QImage(800, 480, QImage::Format_RGB32);
         mgr.SetSharedImages(DrawGaugeFaceImage(300), DrawDashboardImage(300));
     }
