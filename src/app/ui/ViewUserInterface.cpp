@@ -1,6 +1,8 @@
 #include "app/ui/ViewUserInterface.h"
 
 #include "app/ui/CVMRView.h"
+#include "display/ui/CScreenMgr.h"
+#include "display/ui/CVisMgr.h"
 #include "ui/MessageBox.h"
 
 CViewUserInterface::CViewUserInterface(CVMRView* view) : m_view(view) {}
@@ -98,4 +100,21 @@ void CViewUserInterface::MarkMenusDirty()
 {
     if (CVMRView* view = View(); view && view->StatusSink())
         view->StatusSink()->SetMenusDirty();
+}
+
+bool CViewUserInterface::AddPlotsForDevices(const std::vector<std::uint16_t>& deviceIndexes)
+{
+    CVMRView* view = View();
+    if (!view)
+        return false;
+    view->AddDevicePlots(std::vector<int>(deviceIndexes.begin(), deviceIndexes.end()));
+    // The first screen, laid out with its new plots, is the one shown.
+    CVisMgr& mgr = view->VisMgr();
+    CScreenMgr* first = mgr.IsActive() != 0 && mgr.ScreenCount() > 0 ? mgr.Screen(0) : nullptr;
+    if (!first)
+        return false;
+    first->RecalcLayout();
+    first->Invalidate();
+    view->SelectScreen(0);
+    return true;
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The user-interface seam of the Qt-free code, answered by the view: status texts and progress
 // in its panes, its recording start and stop, the restart timer, the idle hint, attaching the
-// current log and clearing the display. Messages go to message boxes; menus-dirty to the
-// view's frame. Without a view (none given yet, or gone) it acts as the do-nothing default.
+// current log, clearing the display and plots for newly found devices. Messages go to message
+// boxes; menus-dirty to the view's frame. Without a view (none given yet, or gone) it acts as
+// the do-nothing default.
 #include <QPointer>
 
 #include "app/UserInterface.h"
@@ -30,6 +31,7 @@ public:
     int ShowMessageBox(const std::string& text, unsigned icon) override;
     void ClearDisplay() override;
     void MarkMenusDirty() override;
+    bool AddPlotsForDevices(const std::vector<std::uint16_t>& deviceIndexes) override;
 
     // The message box icon of a seam icon value.
     static ui::MsgIcon IconOf(unsigned icon);

@@ -1,18 +1,20 @@
 // What a new user meets in the first hour, through the running application: a meter found on
-// some COM port beside a silent COM1 lands on the first screen, the Ctrl keys run their
-// commands whichever widget has the key, opening a log while recording does not record into
-// it, the view has the keyboard again after every modal window, and the titles name the
-// document and the application.
+// some COM port beside a silent COM1 lands on the first screen, every further meter found gets
+// plots there too, the Ctrl keys run their commands whichever widget has the key, opening a log
+// while recording does not record into it, the view has the keyboard again after every modal
+// window, and the titles name the document and the application.
 #include <QLineEdit>
 #include <QMimeData>
 #include <QTest>
 #include <QUrl>
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
 #include "AppShellFixture.h"
 #include "app/ui/MainFrame.h"
 #include "device/AutoDetectRig.h"
+#include "display/ui/CScreenMgr.h"
 #include "display/ui/CVisMgr.h"
 #include "logdata/Catalogue.h"
 #include "logdata/FileStructDataHeader.h"
@@ -369,4 +371,93 @@ TEST_F(NewUserTest, WindowTitleNamesTheDocumentAndMessageBoxesTheApplication)
     ASSERT_TRUE(frame->OnCommand(2182));
     ASSERT_EQ(m_boxes.Shown().size(), 1u);
     EXPECT_EQ(m_boxes.Shown()[0].caption.toStdString(), app.toStdString());
+}
+
+// ---- every meter found gets plots ----
+
+TEST_F(NewUserTest, EveryMeterFoundAtStartAndOnePluggedInWhileRecordingGetsPlotsOnTheFirstScreen)
+{
+    // A fresh configuration beside a silent COM1; two meters stream from the start.
+    sim::SilentPort com1;
+    ASSERT_TRUE(com1.Attach(1));
+    sim::Measurements values;
+    values.afrTenths = 131;
+    values.egt = 650; // an EGT above 0.0 keeps every meter found a type-4 device
+    values.rpmPeriod = 1000;
+    sim::DeviceSimulator meter3(2);
+    sim::DeviceSimulator meter5(4);
+    sim::DeviceSimulator meter7(4);
+    for (sim::DeviceSimulator* m : {&meter3, &meter5, &meter7})
+        m->SetValues(values);
+    ASSERT_TRUE(meter3.Attach(3));
+    ASSERT_TRUE(meter5.Attach(5));
+    m_prefs["Quickstart"] = "1";
+    m_prefs["AutoDetectDevices"] = "1";
+    autodetect_test::ShortenScannerTimings(m_core);
+    ASSERT_EQ(Start(), 1);
+
+    // The connected device on a COM port, or null.
+    auto deviceOn = [&](int com) -> CFileStruct_DeviceRecord*
+    {
+        CFileStruct_DeviceTemplateHeader* devices = Devices(m_core);
+        for (std::uint32_t i = 0; devices && i < devices->DeviceCount(); ++i)
+        {
+            CFileStruct_DeviceRecord* d = devices->GetDevice(static_cast<int>(i));
+            if (d && d->ComPort() == com && d->State() == 1)
+                return d;
+        }
+        return nullptr;
+    };
+    // Whether the first screen, in its record and in its live controls, shows a device's AFR.
+    auto afrOnFirstScreen = [&](int com)
+    {
+        CFileStruct_DeviceRecord* d = deviceOn(com);
+        std::uint16_t afr = 0xFFFF;
+        if (!d || d->FindParameterByKind(&afr, ParameterKind::Afr, nullptr) != 1)
+            return false;
+        CFileStruct_ScreenRecord* record = m_core.currentLog->Header()->VisHeader()->GetScreen(0);
+        WordArray ids;
+        if (record)
+            record->CollectParameterIds(&ids);
+        CScreenMgr* screen = View()->VisMgr().Screen(0);
+        bool live = false;
+        for (int i = 0; screen && i < screen->HolderCount(); ++i)
+            live = live || (screen->Holder(i) && screen->Holder(i)->ParameterId() == afr);
+        return live && std::find(ids.begin(), ids.end(), afr) != ids.end();
+    };
+
+    struct Step
+    {
+        const char* name;
+        std::function<void()> act;
+        std::vector<int> coms; // the meters that must have plots after the step
+    };
+    const Step steps[] = {
+        {"found at start", [] {}, {3, 5}},
+        {"plugged in while recording",
+         [&]
+         {
+             ASSERT_TRUE(Recording());
+             ASSERT_TRUE(meter7.Attach(7));
+         },
+         {3, 5, 7}},
+    };
+    for (const Step& s : steps)
+    {
+        SCOPED_TRACE(s.name);
+        s.act();
+        ASSERT_TRUE(WaitFor(
+            [&]
+            {
+                return Recording() && std::all_of(s.coms.begin(), s.coms.end(),
+                                                  [&](int c) { return deviceOn(c) != nullptr; });
+            },
+            15000));
+        for (int com : s.coms)
+        {
+            SCOPED_TRACE(com);
+            EXPECT_TRUE(afrOnFirstScreen(com));
+        }
+        EXPECT_EQ(View()->VisMgr().CurrentScreenIndex(), 0);
+    }
 }
