@@ -1,5 +1,6 @@
 // The view of the running application under the mouse and the screen keys, recording from a
-// simulated meter: the plot context menu by right click.
+// simulated meter: the plot context menu by right click, and the plots after the dashboard.
+#include <QImage>
 #include <QTest>
 #include <functional>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "AppShellFixture.h"
 #include "app/ui/CDialog_SplashWnd.h"
 #include "app/ui/MainFrame.h"
+#include "common/ui/CScrollBarDword.h"
 #include "display/ui/CScreenCtrl.h"
 #include "display/ui/CScreenMgr.h"
 #include "display/ui/CVisMgr.h"
@@ -120,6 +122,58 @@ TEST_F(AppViewMouseTest, RightClickOnAPlotOpensItsContextMenuRecordingOrStopped)
     EXPECT_TRUE(view->VisMgr().GetControlType(0, control, &type));
     EXPECT_EQ(type, 1);
     EXPECT_TRUE(m_core.settings.markerList.empty());
+}
+
+TEST_F(AppViewMouseTest, PlotsKeepTheirHistoryAfterTheDashboardWhileRecording)
+{
+    sim::DeviceSimulator device(2);
+    ASSERT_TRUE(device.Attach(82));
+    WriteStartupConfig(2, 82);
+    ASSERT_EQ(Start(), 1);
+    CMainFrame* frame = m_app->GetMainWindow();
+    frame->resize(520, 420); // narrow plots fill quickly
+    CVMRView* view = View();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return view->width() < 600; }));
+    ASSERT_GT(view->VisibleRows(), 10u);
+    ASSERT_TRUE(frame->OnCommand(2344));
+    ASSERT_TRUE(WaitFor([&] { return view->RowCount() > view->VisibleRows() + 40; }, 60000))
+        << view->RowCount() << " rows, " << view->VisibleRows() << " visible";
+    ASSERT_TRUE(WaitFor([] { return g_SplashWnd == nullptr; })); // it would take the keys
+
+    QTest::keyClick(view, Qt::Key_2);
+    ASSERT_EQ(view->VisMgr().CurrentScreenIndex(), 1);
+    WaitFor([] { return false; }, 300); // the dashboard follows the newest rows
+    QTest::keyClick(view, Qt::Key_1);
+    ASSERT_EQ(view->VisMgr().CurrentScreenIndex(), 0);
+    const std::uint32_t rows = view->RowCount();
+    const std::uint32_t visible = view->VisibleRows();
+    EXPECT_EQ(view->FirstRow(), rows - visible);
+    EXPECT_EQ(view->ScrollBar()->GetPosition(), rows - visible);
+
+    // The first plot's picture: its curve reaches the right end of the trace area.
+    view->PaintSceneNow();
+    const QImage& picture = view->SurfaceImage();
+    picture.save(SnapshotPath(QStringLiteral("plots_after_dashboard.png")));
+    const VisRect r = view->VisMgr().CurrentScreen()->Holder(0)->Rect();
+    const QPoint inTrace = PointWithCode(view, 0, [](int c) { return c == 2 || c == 3; });
+    ASSERT_GE(inTrace.x(), 0);
+    int traceRight = inTrace.x();
+    for (int x = inTrace.x(); x < r.right; ++x)
+    {
+        int code = 0, index = -1, s = -1;
+        view->VisMgr().HitTestControls(&code, &index, &s, x, inTrace.y());
+        if (code == 2 || code == 3)
+            traceRight = x;
+    }
+    ASSERT_GT(traceRight, inTrace.x() + 100);
+    const qreal ratio = picture.devicePixelRatio();
+    int lit = 0;
+    for (int y = r.top + 3; y < r.bottom - 3; ++y)
+        lit += (picture.pixel(static_cast<int>((traceRight - 10) * ratio),
+                              static_cast<int>(y * ratio)) &
+                0xFFFFFFu) != 0;
+    EXPECT_GT(lit, 0) << "no curve 10 pixels left of the readout";
 }
 
 } // namespace
