@@ -37,6 +37,7 @@
 #include "logdata/Document.h"
 #include "logdata/LogFileHolder.h"
 #include "res/StringTable.h"
+#include "res/menus/Menu2149.h"
 #include "ui/Dialog.h"
 #include "ui/Language.h"
 #include "ui/Menus.h"
@@ -503,6 +504,11 @@ bool CVMRApp::eventFilter(QObject* watched, QEvent* event)
 }
 
 // ---- IViewCommands ----
+
+std::unique_ptr<QMenu> CVMRApp::LoadPlotContextMenu()
+{
+    return ui::LoadMenu(res::Menu2149());
+}
 
 void CVMRApp::MarkDocumentModified()
 {

@@ -277,6 +277,8 @@ public:
     // ---- IViewCommands ----
 
     bool OnCommandFromView(int id) { return OnCommand(id); }
+    // Menu 2149, whose popup "Aufzeichnung" the view shows as a plot's context menu.
+    std::unique_ptr<QMenu> LoadPlotContextMenu() override;
     void MarkDocumentModified() override;
     int DocumentOpenedFromFile() override;
     void HideSplashWindow() override;

@@ -790,6 +790,10 @@ int CVMRView::SelectScreen(int index)
         file->VisHeader()->SetCurrentScreen(index);
     const std::uint32_t position = m_scrollBar ? m_scrollBar->GetPosition() : 0;
     UpdateScrollRange(true, position);
+    // The bar's position, clamped to this screen's range, is the first row shown: the plots
+    // come back full instead of starting at the newest row that the dashboard showed.
+    if (m_scrollBar)
+        m_visMgr.SetFirstRow(static_cast<int>(m_scrollBar->GetPosition()));
     ShowPositionPanes(kPaneKeep, 0, kPaneShow, position, kPaneKeep, 0, kPaneShow);
     if (m_statusSink)
         m_statusSink->SetMenusDirty();
