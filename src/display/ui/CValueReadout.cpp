@@ -49,13 +49,21 @@ int CValueReadout::DrawTexts(QPainter* g, const QBrush& brush, int x, int y, int
         return 0;
     g->save();
     g->setPen(QPen(brush, 1));
+    // A text stays inside its layout rectangle, so a crowded screen's names and units do not
+    // run into the neighbouring plot or the button pad; a rectangle without height or width
+    // bounds nothing in that direction.
+    const auto drawIn = [&](const QRect& r, const std::string& text)
+    {
+        const int flags = r.width() > 0 && r.height() > 0 ? m_textFlags & ~Qt::TextDontClip
+                                                           : m_textFlags | Qt::TextDontClip;
+        g->drawText(r, flags, QString::fromStdString(text));
+    };
     g->setFont(*m_bigFont);
-    g->drawText(QRect(x, y, width, height / 2), m_textFlags, QString::fromStdString(ValueText()));
+    drawIn(QRect(x, y, width, height / 2), ValueText());
     const int nameTop =
         smallSize == 10 ? y + height / 2 : y + static_cast<int>(smallSize * 0.5 + bigSize);
     g->setFont(*m_smallFont);
-    g->drawText(QRect(x, nameTop, width, std::max(0, y + height - nameTop)), m_textFlags,
-                QString::fromStdString(NameText()));
+    drawIn(QRect(x, nameTop, width, std::max(0, y + height - nameTop)), NameText());
     g->restore();
     return 1;
 }

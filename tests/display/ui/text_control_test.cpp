@@ -1,13 +1,16 @@
 #include "display/ChannelCache.h"
+#include "display/ui/CValueReadout.h"
 #include "display/ui/CVisCtrl_Text.h"
 #include "display/ui/VisualTestFixture.h"
 
 #include <QDir>
+#include <QPainter>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <string>
 
 namespace
 {
@@ -346,3 +349,45 @@ TEST(TextControl, WritesPicture)
 }
 
 } // namespace
+
+// A crowded screen gives a readout little room: its value, name and units stay inside the
+// panel instead of running into the plot below or the button pad beside it.
+TEST(ValueReadout, TextsStayInsideTheirPanel)
+{
+    struct Case
+    {
+        int width;
+        int height;
+    };
+    for (const Case c : {Case{60, 24}, Case{40, 30}, Case{140, 60}})
+    {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        CValueReadout readout;
+        readout.hasValue = 1;
+        readout.decimalsPositive = 2;
+        readout.value = 12345.67f;
+        readout.name = "Rq-7 Ladedruck mit langem Namen";
+        readout.units = "psi/inHg";
+        readout.rect = VisRect{50, 50, 50 + c.width, 50 + c.height};
+        for (const bool direct : {true, false})
+        {
+            QImage image(300, 300, QImage::Format_RGB32);
+            image.fill(Qt::black);
+            {
+                QPainter p(&image);
+                const QBrush white(Qt::white);
+                ASSERT_EQ(direct ? readout.DrawDirect(&p, white) : readout.DrawDynamic(&p, white),
+                          1);
+            }
+            const QRect panel(50, 50, c.width, c.height);
+            int inside = 0;
+            int outside = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (qRed(image.pixel(x, y)) > 0)
+                        ++(panel.contains(x, y) ? inside : outside);
+            EXPECT_GT(inside, 0) << (direct ? "direct" : "dynamic");
+            EXPECT_EQ(outside, 0) << (direct ? "direct" : "dynamic");
+        }
+    }
+}
