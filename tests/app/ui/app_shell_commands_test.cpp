@@ -3,6 +3,8 @@
 // controls), a recording restarted by the view's timer after a delayed suspend, and the
 // per-plot and dashboard commands with the log's screen records and the screen's holders.
 #include <QComboBox>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTimer>
 #include <algorithm>
 #include <cerrno>
@@ -14,6 +16,7 @@
 #include "app/ui/CDialog_Comment.h"
 #include "app/ui/CDialog_Export.h"
 #include "app/ui/CDialog_StartupNotice.h"
+#include "app/ui/MainFrame.h"
 #include "device/ui/CDialog_Connect.h"
 #include "display/ui/CDialog_Visuals_Editor.h"
 #include "display/ui/CScreenCtrl.h"
@@ -23,12 +26,47 @@
 #include "logdata/FileStructDataHeader.h"
 #include "logdata/FileStructRenderDetail.h"
 #include "logdata/FileStructScreen.h"
+#include "res/menus/Menu2130.h"
+#include "res/menus/Menu2131.h"
+#include "res/menus/Menu2132.h"
+#include "res/menus/Menu2133.h"
+#include "res/menus/Menu2134.h"
+#include "res/menus/Menu2138.h"
+#include "res/menus/Menu2139.h"
+#include "res/menus/Menu2149.h"
+#include "res/menus/Menu2151.h"
+#include "res/menus/Menu2152.h"
+#include "res/menus/Menu300.h"
+#include "ui/Menus.h"
 #include "ui/TimerIds.h"
 
 using namespace shell_test;
 
 namespace
 {
+
+// Every command id of a menu template and its submenus.
+void CollectMenuIds(const std::vector<ui::MenuItemTemplate>& items, std::vector<int>* ids)
+{
+    for (const ui::MenuItemTemplate& item : items)
+    {
+        if (item.id != 0)
+            ids->push_back(item.id);
+        CollectMenuIds(item.items, ids);
+    }
+}
+
+// Every command id of a built menu and its submenus.
+void CollectActionIds(const QWidget* menu, std::vector<int>* ids)
+{
+    for (const QAction* action : menu->actions())
+    {
+        if (action->menu())
+            CollectActionIds(action->menu(), ids);
+        else if (ui::CommandId(action) > 0)
+            ids->push_back(ui::CommandId(action));
+    }
+}
 
 // The first parameter id of every control record of a screen of the log, in order.
 std::vector<int> RecordIds(const CFileStruct_ScreenRecord* screen)
@@ -718,4 +756,62 @@ TEST_F(AppShellCommandsTest,
         expected += std::string(time) + "," + values[row] + "\r\n";
     }
     EXPECT_EQ(written, expected);
+}
+
+// Every item of every menu reaches a handler of the running application: the frame's own
+// items through the frame, the per-device items for each device index (base to base + 12), the
+// plot menu's for each plot index (base to base + 21). A command table written apart from the
+// menus cannot leave an item without effect.
+TEST_F(AppShellCommandsTest, EveryMenuItemReachesAHandlerOfTheApplication)
+{
+    WriteStartupConfig(4, 5);
+    ASSERT_EQ(Start(), 1);
+    const ui::MessageMap& commands = m_app->Commands();
+    const struct
+    {
+        const ui::MenuTemplate* menu;
+        int lastOffset;
+    } menus[] = {
+        {&res::Menu300(), 0},   {&res::Menu2130(), 12}, {&res::Menu2131(), 12},
+        {&res::Menu2132(), 12}, {&res::Menu2133(), 12}, {&res::Menu2134(), 0},
+        {&res::Menu2138(), 12}, {&res::Menu2139(), 12}, {&res::Menu2149(), 21},
+        {&res::Menu2151(), 0},  {&res::Menu2152(), 0},
+    };
+    // Handled by the frame itself: the toolbar and status bar switches and Exit. The version
+    // 1.0 device's upgrade note is one command for every device.
+    const std::vector<int> single = {res::kCommandDeviceUpgradeInfo};
+    const std::vector<int> frameOwn = {CMainFrame::kToolbarCommand, CMainFrame::kStatusBarCommand,
+                                       CMainFrame::kExitCommand};
+    for (const auto& m : menus)
+    {
+        std::vector<int> ids;
+        CollectMenuIds(m.menu->items, &ids);
+        ASSERT_FALSE(ids.empty()) << m.menu->id;
+        for (int id : ids)
+        {
+            if (std::find(frameOwn.begin(), frameOwn.end(), id) != frameOwn.end())
+                continue;
+            const bool one = std::find(single.begin(), single.end(), id) != single.end();
+            for (int offset : {0, one ? 0 : m.lastOffset})
+                EXPECT_TRUE(commands.Has(ui::Notify::Command, id + offset))
+                    << "menu " << m.menu->id << " item " << id << " + " << offset;
+        }
+    }
+
+    // The menus as the frame builds them for a device, with the items added at run time (the
+    // user-input-2 presets).
+    CMainFrame* frame = m_app->GetMainWindow();
+    ASSERT_NE(frame, nullptr);
+    frame->SetMenusDirty();
+    frame->OnInitMenu(frame->menuBar());
+    std::vector<int> built;
+    CollectActionIds(frame->menuBar(), &built);
+    EXPECT_NE(std::find(built.begin(), built.end(), 11601), built.end());
+    for (int id : built)
+    {
+        if (std::find(frameOwn.begin(), frameOwn.end(), id) == frameOwn.end())
+        {
+            EXPECT_TRUE(commands.Has(ui::Notify::Command, id)) << "built item " << id;
+        }
+    }
 }
