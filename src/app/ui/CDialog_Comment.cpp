@@ -24,10 +24,13 @@ CDialog_Comment::CDialog_Comment(QWidget* parent) : ui::Dialog(res::CommentTempl
 
 QString CDialog_Comment::DateTimeStamp()
 {
-    // The program's locale (German), not the user's.
+    // The program's locale (German), not the user's. The time as the platform's default time
+    // format gives it, with its seconds: the locale's long form without the time zone.
     const QLocale locale;
+    const QString timeFormat =
+        locale.timeFormat(QLocale::LongFormat).remove(QLatin1Char('t')).trimmed();
     return locale.toString(QDate::currentDate(), QLocale::LongFormat) + kCrLf +
-           locale.toString(QTime::currentTime(), QLocale::ShortFormat) + kCrLf;
+           locale.toString(QTime::currentTime(), timeFormat) + kCrLf;
 }
 
 qsizetype CDialog_Comment::StoredLength(const QString& editText)

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QStatusBar>
@@ -84,6 +85,10 @@ TEST_F(PlatformDialogsTest, TheCommentsDefaultDateIsInGermanWhateverTheUsersLoca
     EXPECT_TRUE(firstLine.contains(german.monthName(QDate::currentDate().month())) ||
                 firstLine.contains(german.monthName(QDate::currentDate().addDays(-1).month())))
         << stamp.toStdString();
+    // The time with its seconds, "07:35:12".
+    const QString secondLine = stamp.section(QLatin1Char('\n'), 1, 1).trimmed();
+    const QRegularExpression clock(QStringLiteral("^\\d{2}:\\d{2}:\\d{2}$"));
+    EXPECT_TRUE(clock.match(secondLine).hasMatch()) << stamp.toStdString();
     QLocale::setDefault(before);
 }
 
