@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -51,6 +52,32 @@ inline std::uint32_t SampleCount(CVMRAppCore& core)
     CFileStruct_FileHeader* file = core.currentLog ? core.currentLog->Header() : nullptr;
     CFileStruct_DataHeader* data = file ? file->DataHeader() : nullptr;
     return data ? data->SampleCount() : 0;
+}
+
+// The samples the current log holds of a device's parameters: all of them, or only of its first
+// one (one sample per frame).
+inline std::uint32_t DeviceSampleCount(CVMRAppCore& core, int device, bool firstParameterOnly)
+{
+    CFileStruct_FileHeader* file = core.currentLog ? core.currentLog->Header() : nullptr;
+    if (!file || device < 0 ||
+        file->DeviceTemplateHeader()->DeviceCount() <= static_cast<std::uint32_t>(device))
+        return 0;
+    WordArray ids;
+    file->DeviceTemplateHeader()->GetDevice(device)->CollectParameterIds(&ids);
+    if (ids.empty())
+        return 0;
+    if (firstParameterOnly)
+        ids.resize(1);
+    CFileStruct_DataHeader* data = file->DataHeader();
+    std::uint32_t n = 0;
+    for (std::uint32_t i = 0; i < data->SampleCount(); ++i)
+    {
+        SingleValueRecord r;
+        if (data->GetSampleRecord(i, &r) &&
+            std::find(ids.begin(), ids.end(), r.parameterId) != ids.end())
+            ++n;
+    }
+    return n;
 }
 
 // Where a test leaves a picture to look at: the folder ui_snapshots beside the test's run.

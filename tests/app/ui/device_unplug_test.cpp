@@ -22,24 +22,7 @@ class DeviceUnplugTest : public AppShellTest
 {
 protected:
     // The samples of the log that carry one of the healthy meter's parameter ids.
-    std::uint32_t HealthySamples()
-    {
-        CFileStruct_FileHeader* file = m_core.currentLog ? m_core.currentLog->Header() : nullptr;
-        if (!file || file->DeviceTemplateHeader()->DeviceCount() < 2)
-            return 0;
-        WordArray ids;
-        file->DeviceTemplateHeader()->GetDevice(1)->CollectParameterIds(&ids);
-        CFileStruct_DataHeader* data = file->DataHeader();
-        std::uint32_t n = 0;
-        for (std::uint32_t i = 0; i < data->SampleCount(); ++i)
-        {
-            SingleValueRecord r;
-            if (data->GetSampleRecord(i, &r) &&
-                std::find(ids.begin(), ids.end(), r.parameterId) != ids.end())
-                ++n;
-        }
-        return n;
-    }
+    std::uint32_t HealthySamples() { return DeviceSampleCount(m_core, 1, false); }
 };
 
 struct Case

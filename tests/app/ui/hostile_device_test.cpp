@@ -36,25 +36,7 @@ protected:
     }
 
     // The healthy meter's frames in the log: its samples of the air/fuel ratio.
-    std::uint32_t HealthyFrames()
-    {
-        CFileStruct_FileHeader* file = m_core.currentLog ? m_core.currentLog->Header() : nullptr;
-        if (!file || file->DeviceTemplateHeader()->DeviceCount() < 1)
-            return 0;
-        WordArray ids;
-        file->DeviceTemplateHeader()->GetDevice(0)->CollectParameterIds(&ids);
-        if (ids.empty())
-            return 0;
-        CFileStruct_DataHeader* data = file->DataHeader();
-        std::uint32_t n = 0;
-        for (std::uint32_t i = 0; i < data->SampleCount(); ++i)
-        {
-            SingleValueRecord r;
-            if (data->GetSampleRecord(i, &r) && r.parameterId == ids[0])
-                ++n;
-        }
-        return n;
-    }
+    std::uint32_t HealthyFrames() { return DeviceSampleCount(m_core, 0, true); }
 
     std::uint64_t TotalSamples()
     {
