@@ -3,7 +3,7 @@
 // channels each at the wire's frame rate, about 21 million samples, written by the program's
 // own writer into a temporary folder) is opened from the command line, as File > Open opens
 // it; then one complete repaint of the plot screen and of the dashboard, and one Page Down
-// with its repaint, are timed at the start, the middle and the end of the log. Baseline: copying one window-sized picture.
+// with its repaints (the screen, its scroll bar and the status bar), are timed at the start, the middle and the end of the log. Baseline: copying one window-sized picture.
 // Goal: each at most 8 ms median and 16 ms worst, the same at the end as at the start.
 // Usage: bench_ui_repaint_scroll [minutes of log, default 60] [repetitions, default 15]
 #include <QApplication>
@@ -173,6 +173,8 @@ int main(int argc, char** argv)
         std::printf("%-34s median %6.2f ms  worst %6.2f ms\n", "baseline: copy of one window",
                     copy.medianMs, copy.worstMs);
 
+        // What the window asked to be painted is painted, as the event loop would paint it.
+        auto paintPending = [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest); };
         auto goTo = [&](std::uint32_t first)
         {
             view->OnKeyDown(CVMRView::kKeyHome, 1);
@@ -184,11 +186,14 @@ int main(int argc, char** argv)
             view->ScrollByScrollBar(CVMRView::kThumbTrack,
                                     static_cast<int>(first / std::max(1.0, bar->m_Scale)));
             QApplication::processEvents();
+            paintPending();
         };
+        // The screen's whole area, without the scroll bar below it, which shows no change.
+        const QRect screenArea(0, 0, view->width(), view->ScrollBar()->y());
         auto fullRepaint = [&]
         {
             view->InvalidateScreen(view->VisMgr().CurrentScreenIndex());
-            view->repaint();
+            view->repaint(screenArea);
         };
         bool same = true;
         auto report = [&](const char* what, const Timing (&at)[3])
@@ -230,7 +235,7 @@ int main(int argc, char** argv)
                     [&]
                     {
                         view->OnKeyDown(CVMRView::kKeyNext, 1);
-                        view->repaint();
+                        paintPending();
                     });
             }
             report("Page Down", at);

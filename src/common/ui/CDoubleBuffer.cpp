@@ -41,6 +41,7 @@ int CDoubleBuffer::Create(const QPaintDevice* dc, QWidget* window, int width, in
 int CDoubleBuffer::Release()
 {
     m_Bitmap = QImage();
+    m_Borrowed = false;
     m_Window = nullptr;
     m_Rect = Rect{};
     return 1;
@@ -56,6 +57,7 @@ int CDoubleBuffer::RecreateBitmap()
     fresh.setDevicePixelRatio(m_Ratio);
     fresh.fill(Qt::white);
     m_Bitmap = std::move(fresh);
+    m_Borrowed = false;
     return 1;
 }
 
@@ -63,4 +65,21 @@ void CDoubleBuffer::CopyTo(QPainter& painter, int x, int y) const
 {
     if (!m_Bitmap.isNull())
         painter.drawImage(x, y, m_Bitmap);
+}
+
+int CDoubleBuffer::UsePixelsOf(QImage& target, const QRect& pixels)
+{
+    if (target.isNull() || pixels.isEmpty() || !target.rect().contains(pixels))
+        return 0;
+    const qsizetype line = target.bytesPerLine();
+    uchar* first = target.bits() + pixels.top() * line +
+                   static_cast<qsizetype>(pixels.left()) * (target.depth() / 8);
+    m_Bitmap = QImage(first, pixels.width(), pixels.height(), line, target.format());
+    m_Bitmap.setDevicePixelRatio(target.devicePixelRatio());
+    m_Format = target.format();
+    m_Ratio = target.devicePixelRatio();
+    m_Rect = Rect{0, 0, static_cast<int>(pixels.width() / m_Ratio),
+                  static_cast<int>(pixels.height() / m_Ratio)};
+    m_Borrowed = true;
+    return 1;
 }

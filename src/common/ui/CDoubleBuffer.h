@@ -3,6 +3,7 @@
 // the screen itself (CopyTo inside its paint event).
 #include <QImage>
 #include <QPointer>
+#include <QRect>
 
 class QPaintDevice;
 class QPainter;
@@ -37,10 +38,16 @@ public:
     const QImage& Image() const { return m_Bitmap; }
     // Copies the image to a painter at (x, y).
     void CopyTo(QPainter& painter, int x = 0, int y = 0) const;
+    // From now on until Create or Release, Image() is a part of another image's own pixels (in
+    // its pixels; it must lie inside): what is drawn into it is there already, without a copy.
+    // The other image must outlive that use. 1 when the part lies inside it.
+    int UsePixelsOf(QImage& target, const QRect& pixels);
+    bool UsesOtherPixels() const { return m_Borrowed; }
 
 private:
     QPointer<QWidget> m_Window;
     QImage::Format m_Format = QImage::Format_RGB32;
     qreal m_Ratio = 1.0; // pixels per unit of the device the buffer stands in for
     QImage m_Bitmap;
+    bool m_Borrowed = false; // m_Bitmap stands on another image's pixels
 };

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QWidget>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
 #include <string>
@@ -891,28 +892,74 @@ int CScreenMgr::SetWarningsSuppressed(int flag)
     return 1;
 }
 
+namespace
+{
+
+// The image a painter draws into, when the screen's composite can stand on that image's own
+// pixels instead of being copied there: an image of the background's kind and ratio, drawn
+// into without clip, opacity or another composition, moved by whole units only, with the
+// screen's area inside it. pixels receives that area in the image's pixels.
+QImage* CompositeTarget(QPainter* dc, const QImage& background, const QRect& area, QRect* pixels)
+{
+    QPaintDevice* device = dc->device();
+    if (!device || device->devType() != QInternal::Image || dc->hasClipping() ||
+        dc->opacity() != 1.0 || dc->compositionMode() != QPainter::CompositionMode_SourceOver)
+        return nullptr;
+    auto* image = static_cast<QImage*>(device);
+    const qreal ratio = image->devicePixelRatio();
+    if (image->format() != background.format() || image->depth() != 32 ||
+        ratio != background.devicePixelRatio() || ratio < 1.0 || static_cast<int>(ratio) != ratio)
+        return nullptr;
+    const QTransform& t = dc->worldTransform();
+    if (t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) ||
+        t.dy() != std::floor(t.dy()))
+        return nullptr;
+    const int scale = static_cast<int>(ratio);
+    const QRect placed = area.translated(static_cast<int>(t.dx()), static_cast<int>(t.dy()));
+    *pixels = QRect(placed.left() * scale, placed.top() * scale, placed.width() * scale,
+                    placed.height() * scale);
+    if (pixels->size() != background.size() || !image->rect().contains(*pixels))
+        return nullptr;
+    return image;
+}
+
+} // namespace
+
 int CScreenMgr::Paint(QPainter* dc)
 {
     if (!dc || !m_rect.HasArea())
         return 0;
     const int w = m_rect.Width();
     const int h = m_rect.Height();
-    if (!m_background || !m_composite)
+    if (!m_background)
     {
-        if (!m_background)
+        m_background = std::make_unique<CDoubleBuffer>();
+        bool drawn = false;
+        if (m_background->Create(dc->device(), nullptr, w, h))
         {
-            m_background = std::make_unique<CDoubleBuffer>();
-            bool drawn = false;
-            if (m_background->Create(dc->device(), nullptr, w, h))
-            {
-                m_background->Image().fill(Qt::black);
-                QPainter painter(&m_background->Image());
-                painter.translate(-m_rect.left, -m_rect.top);
-                drawn = DrawStatic(&painter) != 0;
-            }
-            if (!drawn)
-                m_background.reset();
+            m_background->Image().fill(Qt::black);
+            QPainter painter(&m_background->Image());
+            painter.translate(-m_rect.left, -m_rect.top);
+            drawn = DrawStatic(&painter) != 0;
         }
+        if (!drawn)
+            m_background.reset();
+    }
+    // Into an off-screen image like the background, the composite is that image's own part
+    // of the screen: the copy to the DC is then already made.
+    QRect pixels;
+    QImage* target = m_background ? CompositeTarget(dc, m_background->Image(),
+                                                    QRect(m_rect.left, m_rect.top, w, h), &pixels)
+                                  : nullptr;
+    if (target)
+    {
+        if (!m_composite)
+            m_composite = std::make_unique<CDoubleBuffer>();
+        m_composite->UsePixelsOf(*target, pixels);
+    }
+    else if (!m_composite || !m_composite->HasBitmap() || m_composite->UsesOtherPixels() ||
+             (m_background && m_composite->Image().size() != m_background->Image().size()))
+    {
         m_composite = std::make_unique<CDoubleBuffer>();
         if (!m_composite->Create(dc->device(), nullptr, w, h))
         {
@@ -932,10 +979,10 @@ int CScreenMgr::PaintFromBuffers(QPainter* dc)
         QImage& composite = m_composite->Image();
         const QImage& background = m_background->Image();
         if (composite.size() == background.size() && composite.format() == background.format() &&
-            composite.devicePixelRatio() == background.devicePixelRatio() &&
-            composite.bytesPerLine() == background.bytesPerLine())
-            std::memcpy(composite.bits(), background.constBits(),
-                        static_cast<std::size_t>(background.sizeInBytes()));
+            composite.devicePixelRatio() == background.devicePixelRatio())
+            for (int y = 0; y < background.height(); ++y)
+                std::memcpy(composite.scanLine(y), background.constScanLine(y),
+                            static_cast<std::size_t>(background.width()) * (background.depth() / 8));
         else
             composite = background;
         {
@@ -943,7 +990,10 @@ int CScreenMgr::PaintFromBuffers(QPainter* dc)
             painter.translate(-m_rect.left, -m_rect.top);
             DrawDynamic(&painter);
         }
-        m_composite->CopyTo(*dc, m_rect.left, m_rect.top);
+        if (m_composite->UsesOtherPixels())
+            m_composite->Release(); // the pixels are the DC's: nothing to copy, nothing kept
+        else
+            m_composite->CopyTo(*dc, m_rect.left, m_rect.top);
         m_compositeCurrent = true;
         m_paintedDevice = dc->device();
         return 1;
@@ -1019,8 +1069,7 @@ int CScreenMgr::PaintChanged(QImage* surface, QRegion* changed,
         return 0;
     const QRect whole(m_rect.left, m_rect.top, m_rect.Width(), m_rect.Height());
     // Only a surface that the last complete paint went to shows what the controls drew last.
-    if (!m_background || !m_composite || !m_compositeCurrent || m_paintedDevice != surface ||
-        m_composite->Image().size() != m_background->Image().size())
+    if (!m_background || !m_composite || !m_compositeCurrent || m_paintedDevice != surface)
     {
         QPainter dc(surface);
         const int result = Paint(&dc);

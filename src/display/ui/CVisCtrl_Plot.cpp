@@ -192,6 +192,19 @@ void CVisCtrl_Plot::EnsureSeries()
                                                        m_seriesMaximum, m_seriesHeight, this);
 }
 
+QPolygon WithoutInnerPointsOfStraightRuns(const QPolygon& points, int first, int last)
+{
+    QPolygon kept;
+    kept.reserve(last - first + 1);
+    kept.append(points[first]);
+    for (int i = first + 1; i < last; ++i)
+        if (points[i] - points[i - 1] != points[i + 1] - points[i])
+            kept.append(points[i]);
+    if (last > first)
+        kept.append(points[last]);
+    return kept;
+}
+
 int CVisCtrl_Plot::DrawCurve(QPainter* dc, bool dynamic)
 {
     m_points.clear();
@@ -246,7 +259,7 @@ int CVisCtrl_Plot::DrawCurve(QPainter* dc, bool dynamic)
             parts.emplace_back(0, last);
         for (const auto& [from, to] : parts)
         {
-            QPolygon part = m_points.mid(from, to - from + 1);
+            QPolygon part = WithoutInnerPointsOfStraightRuns(m_points, from, to);
             dc->drawPolyline(part);
             if (m_lineWidth > 1)
             {

@@ -12,6 +12,12 @@
 #include "display/ui/CValueReadout.h"
 #include "display/ui/CVisualsBase.h"
 
+// The points from first to last, less every point that lies on a straight run with both of
+// its neighbours (the step from the one before it is the step to the one after it). A
+// 1-pixel line through fewer points paints the same pixels, for far less work on a flat
+// curve.
+QPolygon WithoutInnerPointsOfStraightRuns(const QPolygon& points, int first, int last);
+
 class CVisCtrl_Plot : public CVisualsBase
 {
 public:

@@ -4,7 +4,11 @@
 #include <QDir>
 #include <gtest/gtest.h>
 
+#include <QPainter>
+
+#include <algorithm>
 #include <cmath>
+#include <random>
 
 namespace
 {
@@ -340,3 +344,63 @@ TEST(PlotControl, WritesPicture)
 }
 
 } // namespace
+
+// Curves of one point per pixel column, flat, sloped and jittering, drawn through all their
+// points and through the points the plot keeps: the same pixels, with and without a clip of
+// several columns, at two pixels per unit, and for the second line of a two-pixel curve.
+TEST(PlotControl, CurveThroughFewerPointsPaintsTheSamePixels)
+{
+    std::mt19937 random(7);
+    constexpr int kWidth = 500;
+    constexpr int kHeight = 120;
+    int reduced = 0;
+    int all = 0;
+    for (int trial = 0; trial < 60; ++trial)
+    {
+        const int spread = 1 + trial % 12;
+        const int stillFifths = trial % 5; // how often the value stays where it is
+        QPolygon points;
+        int y = kHeight / 2;
+        for (int x = 3; x < kWidth - 3; ++x)
+        {
+            if (std::uniform_int_distribution<int>(0, 4)(random) >= stillFifths)
+                y = std::clamp(y + std::uniform_int_distribution<int>(-spread, spread)(random), 2,
+                               kHeight - 3);
+            points << QPoint(x, y);
+        }
+        const QPolygon kept = WithoutInnerPointsOfStraightRuns(points, 0, points.size() - 1);
+        ASSERT_EQ(kept.first(), points.first());
+        ASSERT_EQ(kept.last(), points.last());
+        reduced += kept.size();
+        all += points.size();
+        QRegion clip;
+        for (int k = 0; k < 3; ++k)
+            clip += QRect(std::uniform_int_distribution<int>(0, kWidth - 1)(random), 0,
+                          std::uniform_int_distribution<int>(1, 60)(random), kHeight);
+        for (int mode = 0; mode < 3; ++mode)
+        {
+            const int ratio = mode == 2 ? 2 : 1;
+            auto draw = [&](const QPolygon& line)
+            {
+                QImage image(kWidth * ratio, kHeight * ratio, QImage::Format_RGB32);
+                image.setDevicePixelRatio(ratio);
+                image.fill(Qt::black);
+                QPainter dc(&image);
+                if (mode == 1)
+                    dc.setClipRegion(clip);
+                QPen pen(Qt::green, 1);
+                pen.setCosmetic(true);
+                dc.setPen(pen);
+                dc.drawPolyline(line);
+                dc.drawPolyline(line.translated(0, -1));
+                return image;
+            };
+            ASSERT_EQ(draw(points), draw(kept)) << "trial " << trial << " mode " << mode;
+        }
+    }
+    EXPECT_LT(reduced, all * 3 / 4) << "straight runs are common in such curves";
+    // A single point and two points stay as they are.
+    const QPolygon two{QPoint(0, 0), QPoint(1, 1)};
+    EXPECT_EQ(WithoutInnerPointsOfStraightRuns(two, 0, 1), two);
+    EXPECT_EQ(WithoutInnerPointsOfStraightRuns(two, 1, 1), QPolygon{QPoint(1, 1)});
+}

@@ -380,14 +380,34 @@ TEST(ScreenPainting, PaintsThroughTheBuffers)
         ASSERT_EQ(s.screen.Paint(&dc), 1);
     }
     EXPECT_TRUE(s.screen.HasBackgroundBuffer());
+    // An image like the background is the composite itself: nothing is kept beside it.
     ASSERT_NE(s.screen.CompositeBuffer(), nullptr);
-    EXPECT_EQ(s.screen.CompositeBuffer()->Image().size(), QSize(400, 200));
+    EXPECT_FALSE(s.screen.CompositeBuffer()->HasBitmap());
     EXPECT_EQ(CountColor(image, R(0, 0, 400, 200), qRgb(255, 0, 0)), 0) << "fully covered";
     const int border = s.screen.Holder(0)->RenderDetail()->PenWidth(1);
     ASSERT_GT(border, 0);
     EXPECT_EQ(QColor(image.pixel(border / 2, 50)), QColor(Qt::white)) << "frame of plot 0";
     EXPECT_EQ(QColor(image.pixel(border / 2, 150)), QColor(Qt::white)) << "frame of plot 1";
-    EXPECT_EQ(image, s.screen.CompositeBuffer()->Image());
+
+    // Into anything else (here under a clip, and an image of another kind) the composite is
+    // a buffer of its own, copied there, and the picture is the same.
+    QImage clipped(400, 200, QImage::Format_RGB32);
+    clipped.fill(Qt::red);
+    {
+        QPainter dc(&clipped);
+        dc.setClipRect(0, 0, 400, 200);
+        ASSERT_EQ(s.screen.Paint(&dc), 1);
+    }
+    ASSERT_TRUE(s.screen.CompositeBuffer()->HasBitmap());
+    EXPECT_EQ(s.screen.CompositeBuffer()->Image().size(), QSize(400, 200));
+    EXPECT_EQ(clipped, s.screen.CompositeBuffer()->Image());
+    EXPECT_EQ(clipped, image);
+    QImage other(400, 200, QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter dc(&other);
+        ASSERT_EQ(s.screen.Paint(&dc), 1);
+    }
+    EXPECT_EQ(other.convertToFormat(QImage::Format_RGB32), image);
 
     // New bounds drop the cached static parts; the next paint makes them again.
     s.screen.SetBounds(0, 0, 400, 200);
