@@ -208,6 +208,9 @@ void CMainFrame::CreateStatusBar()
             const int text = pane->fontMetrics().horizontalAdvance(LongestPaneText(i)) +
                              2 * pane->frameWidth() + kPaneTextMargin;
             pane->setFixedWidth(std::max(kPaneWidths[i], text));
+            // Of fixed size, a pane's new text repaints that pane alone: the status bar is
+            // not laid out again at every refresh that writes the row counts.
+            pane->setFixedHeight(pane->sizeHint().height());
             bar->addPermanentWidget(pane);
         }
         m_panes[static_cast<std::size_t>(i)] = pane;

@@ -1,6 +1,8 @@
 #include "common/ui/CScrollBarDword.h"
 
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <cmath>
 
 void CScrollBarDword::SetRangeMax(std::uint32_t n)
@@ -10,7 +12,6 @@ void CScrollBarDword::SetRangeMax(std::uint32_t n)
     m_Scale = n > 32767u ? static_cast<double>(n) / 32767.0 : 1.0;
     const QSignalBlocker quiet(this); // setting the range reports no scrolling
     setRange(0, static_cast<int>(std::trunc(static_cast<double>(n) / m_Scale)));
-    update();
 }
 
 std::uint32_t CScrollBarDword::SetPosition(std::uint32_t p, bool redraw)
@@ -22,9 +23,9 @@ std::uint32_t CScrollBarDword::SetPosition(std::uint32_t p, bool redraw)
         p = m_Max;
     m_Position = p;
     const QSignalBlocker quiet(this);
+    m_deferRedraw = !redraw;
     setValue(static_cast<int>(std::trunc(static_cast<double>(p) / m_Scale)));
-    if (redraw)
-        update();
+    m_deferRedraw = false;
     return previous;
 }
 
@@ -36,4 +37,30 @@ std::uint32_t CScrollBarDword::BarToValue(int barPosition) const
     if (v >= 4294967295.0)
         return 0xFFFFFFFFu;
     return static_cast<std::uint32_t>(v);
+}
+
+CScrollBarDword::Look CScrollBarDword::CurrentLook() const
+{
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    Look look;
+    look.thumb = style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this);
+    look.atStart = option.sliderPosition <= option.minimum;
+    look.atEnd = option.sliderPosition >= option.maximum;
+    return look;
+}
+
+void CScrollBarDword::sliderChange(SliderChange change)
+{
+    // The bar asks for a paint only when a paint would show something else.
+    if (m_deferRedraw || (change != SliderOrientationChange && m_hasPainted && CurrentLook() == m_painted))
+        return;
+    QScrollBar::sliderChange(change);
+}
+
+void CScrollBarDword::paintEvent(QPaintEvent* event)
+{
+    m_painted = CurrentLook();
+    m_hasPainted = true;
+    QScrollBar::paintEvent(event);
 }

@@ -11,6 +11,8 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace
 {
 
@@ -241,6 +243,53 @@ TEST(CScrollBarDword, ScalesLargeRanges)
     bar.SetRangeMax(65534);
     EXPECT_EQ(bar.BarToValue(16000), 32000u);
     EXPECT_EQ(bar.BarToValue(-3), 0u);
+}
+
+// A long range moves the thumb by less than a pixel at most steps: those steps paint nothing;
+// a step that moves it, or reaches an end, paints the bar.
+TEST(CScrollBarDword, PaintsOnlyWhenItsThumbMovesOrReachesAnEnd)
+{
+    struct PaintCounter : QObject
+    {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            paints += e->type() == QEvent::Paint ? 1 : 0;
+            return false;
+        }
+    } counter;
+    CScrollBarDword bar;
+    bar.resize(400, 16);
+    bar.show();
+    bar.installEventFilter(&counter);
+    bar.SetRangeMax(30000);
+    bar.SetPosition(15000);
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+    ASSERT_GT(counter.paints, 0);
+    struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+        bool paints;
+    };
+    const Step steps[] = {
+        {"the same range again", [&] { bar.SetRangeMax(30000); }, false},
+        {"a few rows on", [&] { bar.SetPosition(15020); }, false},
+        {"a slightly longer range", [&] { bar.SetRangeMax(30010); }, false},
+        {"a tenth of the range on", [&] { bar.SetPosition(18000); }, true},
+        {"a shorter range", [&] { bar.SetRangeMax(20000); }, true},
+        {"the end", [&] { bar.SetPosition(20000); }, true},
+        {"the start", [&] { bar.SetPosition(0); }, true},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        counter.paints = 0;
+        step.change();
+        QApplication::processEvents();
+        EXPECT_EQ(counter.paints > 0, step.paints);
+    }
 }
 
 // --- double buffer --------------------------------------------------------------------------
