@@ -1,6 +1,7 @@
 // The soak: twelve simulated meters recorded for ten minutes (or the seconds given) with the
 // display fed every refresh period, then saved and read back. Prints the frames sent against
-// the frames the log holds, the memory growth per recorded hour against the samples' own bytes,
+// the frames the log holds, the memory growth per recorded hour against the samples' own bytes
+// (with the display fed, against those and the display's own copies of the values),
 // the refresh tick over the run and whether the saved log reads back identical.
 // With --recording-only no display is fed, and memory shows what the recording alone grows by.
 // Usage: bench_soak_12_devices [seconds] [--recording-only]
@@ -47,6 +48,12 @@ int main(int argc, char** argv)
         std::printf("  of it the display's values: %.0f kB per hour (--recording-only shows the "
                     "recording alone)\n",
                     f.displayKb / hours);
+        // The display keeps its own copy of every value it shows: what the program holds for
+        // the samples is their records in the log and those values.
+        const double held = f.sampleKb + f.displayKb;
+        std::printf("memory growth against the samples' records and the display's values: %+.1f %% "
+                    "(goal within 10 %%)\n",
+                    held > 0 ? 100.0 * (f.residentGrowthKb - held) / held : 0.0);
         std::printf("refresh tick (%d ticks), median / longest in each tenth of the run, us:\n",
                     f.ticks);
         for (std::size_t i = 0; i < f.tickMedianUs.size(); ++i)

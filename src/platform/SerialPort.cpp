@@ -7,12 +7,14 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/epoll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <utility>
 #include <vector>
 
@@ -203,6 +205,8 @@ bool ComPort::OpenPath(const std::string& path, const LineSettings& settings)
     (void)::ioctl(fd, TIOCMBIS, &lines);
 
     m_fd = fd;
+    static std::atomic<std::uint64_t> openings{0};
+    m_openId = ++openings;
     return true;
 }
 
@@ -223,20 +227,100 @@ bool ComPort::SetTimeouts(const PortTimeouts& timeouts)
     return true;
 }
 
+namespace
+{
+
+// The ports a thread last looked at together, watched by one epoll set: a look at the same
+// open ports again costs one call whatever their number, where a poll of each costs the
+// system a look at every one.
+struct PortWatch
+{
+    struct Member
+    {
+        int fd;
+        std::uint64_t openId;
+        bool operator==(const Member&) const = default;
+    };
+    int set = -1;
+    std::vector<Member> members;
+    std::vector<epoll_event> events;
+
+    ~PortWatch() { Drop(); }
+    void Drop()
+    {
+        if (set >= 0)
+            ::close(set);
+        set = -1;
+        members.clear();
+    }
+    // Watches exactly these; false when the system refuses.
+    bool Watch(const std::vector<Member>& wanted)
+    {
+        if (set >= 0 && wanted == members)
+            return true;
+        Drop();
+        set = ::epoll_create1(EPOLL_CLOEXEC);
+        if (set < 0)
+            return false;
+        for (std::size_t i = 0; i < wanted.size(); ++i)
+        {
+            epoll_event e{};
+            e.events = EPOLLIN;
+            e.data.u64 = i;
+            if (::epoll_ctl(set, EPOLL_CTL_ADD, wanted[i].fd, &e) != 0)
+            {
+                Drop();
+                return false;
+            }
+        }
+        members = wanted;
+        events.resize(std::max<std::size_t>(1, wanted.size()));
+        return true;
+    }
+};
+
+thread_local PortWatch t_watch;
+
+} // namespace
+
 bool ComPort::LookForInput(ComPort* const* ports, std::size_t count)
 {
-    std::vector<pollfd> fds;
-    std::vector<ComPort*> open;
-    fds.reserve(count);
-    open.reserve(count);
+    thread_local std::vector<PortWatch::Member> wanted;
+    thread_local std::vector<ComPort*> open;
+    wanted.clear();
+    open.clear();
     for (std::size_t i = 0; i < count; ++i)
         if (ports[i] && ports[i]->m_fd >= 0)
         {
-            fds.push_back({ports[i]->m_fd, POLLIN, 0});
+            wanted.push_back({ports[i]->m_fd, ports[i]->m_openId});
             open.push_back(ports[i]);
         }
-    if (fds.empty())
+    if (open.empty())
         return true;
+    if (t_watch.Watch(wanted))
+    {
+        int r;
+        do
+            r = ::epoll_wait(t_watch.set, t_watch.events.data(),
+                             static_cast<int>(t_watch.events.size()), 0);
+        while (r < 0 && errno == EINTR);
+        if (r >= 0)
+        {
+            for (ComPort* port : open)
+                port->m_input = Input::Empty;
+            // Data, a hang-up or an error: the read finds out which.
+            for (int i = 0; i < r; ++i)
+                open[static_cast<std::size_t>(t_watch.events[static_cast<std::size_t>(i)].data.u64)]
+                    ->m_input = Input::Ready;
+            return true;
+        }
+        t_watch.Drop();
+    }
+    // Without a watch set: one poll of all of them.
+    std::vector<pollfd> fds;
+    fds.reserve(open.size());
+    for (ComPort* port : open)
+        fds.push_back({port->m_fd, POLLIN, 0});
     int r;
     do
         r = ::poll(fds.data(), fds.size(), 0);

@@ -62,6 +62,8 @@ public:
     bool OpenPath(const std::string& path, const LineSettings& settings);
     void Close();
     bool IsOpen() const { return m_fd >= 0; }
+    // The system's descriptor of the open port; -1 when closed.
+    int Descriptor() const { return m_fd; }
 
     bool SetTimeouts(const PortTimeouts& timeouts);
     const PortTimeouts& Timeouts() const { return m_timeouts; }
@@ -87,6 +89,8 @@ private:
     bool WaitReadable(int timeoutMs, bool& readable);
 
     int m_fd = -1;
+    // Tells one opening from any other, of this port or another, at the same descriptor.
+    std::uint64_t m_openId = 0;
     PortTimeouts m_timeouts;
     // What LookForInput saw at the port; taken by the next read.
     enum class Input : std::uint8_t

@@ -217,6 +217,52 @@ TEST(ComPortSerial, OneLookAtSeveralPortsDecidesTheirNextImmediateRead)
     EXPECT_FALSE(ports[2].Read(buf, sizeof buf, got));
 }
 
+// Looks at the same ports again and again, as the recording does at every pass: each look
+// tells what has arrived since, also after a port was closed and opened on another terminal
+// (which takes the descriptor number it had).
+TEST(ComPortSerial, RepeatedLooksFollowNewBytesAndAPortOpenedAgain)
+{
+    Pty first, second, third;
+    platform::ComPort a, b;
+    ASSERT_TRUE(a.OpenPath(first.path, {}));
+    ASSERT_TRUE(b.OpenPath(second.path, {}));
+    ASSERT_TRUE(a.SetTimeouts(Immediate()));
+    ASSERT_TRUE(b.SetTimeouts(Immediate()));
+    platform::ComPort* both[] = {&a, &b};
+    // What the next immediate read of each port gives right after a look.
+    auto look = [&]
+    {
+        EXPECT_TRUE(platform::ComPort::LookForInput(both, 2));
+        std::vector<std::vector<unsigned char>> seen;
+        for (platform::ComPort* port : both)
+        {
+            unsigned char buf[64];
+            std::size_t got = 0;
+            EXPECT_TRUE(port->Read(buf, sizeof buf, got));
+            seen.emplace_back(buf, buf + got);
+        }
+        return seen;
+    };
+    using Bytes = std::vector<std::vector<unsigned char>>;
+
+    first.Send({1, 2});
+    ASSERT_TRUE(WaitUntilReadable(first));
+    EXPECT_EQ(look(), (Bytes{{1, 2}, {}}));
+    second.Send({3});
+    ASSERT_TRUE(WaitUntilReadable(second));
+    EXPECT_EQ(look(), (Bytes{{}, {3}}));
+    EXPECT_EQ(look(), (Bytes{{}, {}}));
+
+    const int descriptor = b.Descriptor();
+    b.Close();
+    ASSERT_TRUE(b.OpenPath(third.path, {}));
+    ASSERT_TRUE(b.SetTimeouts(Immediate()));
+    EXPECT_EQ(b.Descriptor(), descriptor) << "the same number again, for this test";
+    third.Send({7, 8, 9});
+    ASSERT_TRUE(WaitUntilReadable(third));
+    EXPECT_EQ(look(), (Bytes{{}, {7, 8, 9}}));
+}
+
 TEST(ComPortSerial, ConstantTimeoutEndsAnEmptyReadAndIntervalEndsAPartialOne)
 {
     Pty pty;
