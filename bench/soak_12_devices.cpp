@@ -45,14 +45,13 @@ int main(int argc, char** argv)
                 f.sampleKb > 0 ? 100.0 * (f.residentGrowthKb - f.sampleKb) / f.sampleKb : 0.0);
     if (display)
     {
-        std::printf("  of it the display's values: %.0f kB per hour (--recording-only shows the "
-                    "recording alone)\n",
+        std::printf("  of it the display's values and row times: %.0f kB per hour "
+                    "(--recording-only shows the recording alone)\n",
                     f.displayKb / hours);
         // The display keeps its own copy of every value it shows: what the program holds for
-        // the samples is their records in the log and those values.
+        // the samples is their records in the log and the display's values and row times.
         const double held = f.sampleKb + f.displayKb;
-        std::printf("memory growth against the samples' records and the display's values: %+.1f %% "
-                    "(goal within 10 %%)\n",
+        std::printf("memory growth against all that: %+.1f %% (goal within 10 %%)\n",
                     held > 0 ? 100.0 * (f.residentGrowthKb - held) / held : 0.0);
         std::printf("refresh tick (%d ticks), median / longest in each tenth of the run, us:\n",
                     f.ticks);

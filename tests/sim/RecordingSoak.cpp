@@ -56,7 +56,8 @@ std::vector<std::uint64_t> FramesHeld(CFileStruct_FileHeader& file)
     return held;
 }
 
-// What the display holds: a float for every stored value of its columns and of its caches.
+// What the display holds: a float for every stored value of its columns and of its caches,
+// and the time of every row.
 double DisplayKb(const CDisplaySampleTable& table)
 {
     std::uint64_t values = table.GetStoredValueCount();
@@ -66,7 +67,9 @@ double DisplayKb(const CDisplaySampleTable& table)
         if (table.GetChannelValues(i, &count))
             values += count;
     }
-    return static_cast<double>(values) * sizeof(float) / 1024.0;
+    return static_cast<double>(values * sizeof(float) +
+                                std::uint64_t{table.GetRowCount()} * sizeof(std::uint32_t)) /
+           1024.0;
 }
 
 double Median(std::vector<double> v)

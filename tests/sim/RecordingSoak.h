@@ -23,7 +23,7 @@ struct RecordingSoakFigures
     std::uint64_t samples = 0;          // samples the log gained in it
     double residentGrowthKb = 0;        // of the process
     double sampleKb = 0;                // the samples' own bytes (12 each)
-    double displayKb = 0;               // the display's values, in its columns and caches
+    double displayKb = 0;               // the display's values (columns, caches) and row times
     std::vector<double> tickMedianUs;   // the refresh tick's median in each tenth of the run
     std::vector<double> tickMaxUs;      // and its longest
     int ticks = 0;

@@ -10,6 +10,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPixmap>
+#include <QScreen>
 #include <arpa/inet.h>
 #include <atomic>
 #include <cstdlib>
@@ -264,11 +266,16 @@ TEST_F(AppShellTest, LiveDisplayPaintsOncePerRefreshAndNothingWithoutNewRows)
         EXPECT_GT(counter.paints, 10);
         EXPECT_LE(counter.paints, counter.ticks + 1);
     }
-    // What the window shows equals a complete repaint at the same row.
+    // What the window shows equals a complete repaint at the same row: the screen, and the
+    // whole window with its scroll bar and status panes, which paint only when they change.
     const QImage refreshed = view->SurfaceImage().copy();
     view->InvalidateScreen(view->VisMgr().CurrentScreenIndex());
     view->PaintSceneNow();
     EXPECT_EQ(refreshed, view->SurfaceImage());
+    const QImage shown = frame->screen()->grabWindow(frame->winId()).toImage();
+    const QImage fresh = frame->grab().toImage();
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_EQ(shown.convertToFormat(QImage::Format_RGB32), fresh.convertToFormat(QImage::Format_RGB32));
 
     // The meter pulled: no new rows, nothing changes on the screen and nothing is painted.
     device.Unplug();
