@@ -3,7 +3,8 @@
 // channels each at the wire's frame rate, about 21 million samples, written by the program's
 // own writer into a temporary folder) is opened from the command line, as File > Open opens
 // it; then one complete repaint of the plot screen and of the dashboard, and one Page Down
-// with its repaints (the screen, its scroll bar and the status bar), are timed at the start, the middle and the end of the log. Baseline: copying one window-sized picture.
+// with its repaints (the screen, its scroll bar and the status bar), are timed at the start,
+// the middle and the end of the log. Baseline: copying one window-sized picture.
 // Goal: each at most 8 ms median and 16 ms worst, the same at the end as at the start.
 // Usage: bench_ui_repaint_scroll [minutes of log, default 60] [repetitions, default 15]
 #include <QApplication>
@@ -174,7 +175,8 @@ int main(int argc, char** argv)
                     copy.medianMs, copy.worstMs);
 
         // What the window asked to be painted is painted, as the event loop would paint it.
-        auto paintPending = [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest); };
+        auto paintPending = []
+        { QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest); };
         auto goTo = [&](std::uint32_t first)
         {
             view->OnKeyDown(CVMRView::kKeyHome, 1);

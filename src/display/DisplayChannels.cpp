@@ -213,6 +213,7 @@ int CDisplaySampleTable::RefreshChannelCache(CChannelCache* cache, std::uint32_t
         f = 0;
 
     std::vector<float>& out = cache->m_values;
+    MakeRoom(out, rows);
     out.resize(rows);
     float* dst = out.data() + f;
     const std::size_t count = rows - f;

@@ -117,9 +117,17 @@ int CDisplaySampleTable::FeedSampleBytes(std::uint32_t count, const std::uint8_t
     return 1;
 }
 
+void CDisplaySampleTable::MakeRoom(std::vector<float>& values, std::size_t size)
+{
+    if (values.capacity() < size)
+        values.reserve(std::max(size, values.capacity() + values.capacity() / 2 + 1024));
+}
+
 void CDisplaySampleTable::AppendToColumn(int column, float value)
 {
-    m_columns[static_cast<std::size_t>(column)].push_back(value);
+    std::vector<float>& values = m_columns[static_cast<std::size_t>(column)];
+    MakeRoom(values, values.size() + 1);
+    values.push_back(value);
     float& lo = m_columnMin[static_cast<std::size_t>(column)];
     float& hi = m_columnMax[static_cast<std::size_t>(column)];
     if (value < lo)
@@ -216,6 +224,7 @@ int CDisplaySampleTable::AddSampleToColumn(int c, float value, std::uint32_t tim
             std::vector<float>& column = m_columns[i];
             // An open channel always has every closed row, so the last one exists.
             const float last = m_rowCount > 0 ? column[m_rowCount - 1] : 0.0f;
+            MakeRoom(column, column.size() + 1);
             column.push_back(last);
             ++open;
             break;

@@ -135,6 +135,10 @@ private:
     void DestroyRowStore();
     std::uint32_t MeanChannelTime() const;
     void AppendToColumn(int column, float value);
+    // Room for size values: a full array grows by half. Growing by twice its size, an array
+    // never fits into the blocks it left behind, and a recording's columns and caches would
+    // keep those blocks for hours.
+    static void MakeRoom(std::vector<float>& values, std::size_t size);
     void CompactChannelCaches();
     void CompactPlotSeries();
     void ApplyLinearOrCurve(float* values, std::size_t count, float outputOffset, float inputOffset,

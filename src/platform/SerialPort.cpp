@@ -243,6 +243,7 @@ struct PortWatch
     };
     int set = -1;
     std::vector<Member> members;
+    std::vector<Member> refused; // the last ports the system would not watch together
     std::vector<epoll_event> events;
 
     ~PortWatch() { Drop(); }
@@ -253,26 +254,29 @@ struct PortWatch
         set = -1;
         members.clear();
     }
-    // Watches exactly these; false when the system refuses.
+    // Watches exactly these; false when the system refuses (asked once for the same ports).
     bool Watch(const std::vector<Member>& wanted)
     {
         if (set >= 0 && wanted == members)
             return true;
         Drop();
-        set = ::epoll_create1(EPOLL_CLOEXEC);
-        if (set < 0)
+        if (wanted == refused)
             return false;
-        for (std::size_t i = 0; i < wanted.size(); ++i)
+        set = ::epoll_create1(EPOLL_CLOEXEC);
+        for (std::size_t i = 0; set >= 0 && i < wanted.size(); ++i)
         {
             epoll_event e{};
             e.events = EPOLLIN;
             e.data.u64 = i;
             if (::epoll_ctl(set, EPOLL_CTL_ADD, wanted[i].fd, &e) != 0)
-            {
                 Drop();
-                return false;
-            }
         }
+        if (set < 0)
+        {
+            refused = wanted;
+            return false;
+        }
+        refused.clear();
         members = wanted;
         events.resize(std::max<std::size_t>(1, wanted.size()));
         return true;

@@ -68,7 +68,7 @@ double DisplayKb(const CDisplaySampleTable& table)
             values += count;
     }
     return static_cast<double>(values * sizeof(float) +
-                                std::uint64_t{table.GetRowCount()} * sizeof(std::uint32_t)) /
+                               std::uint64_t{table.GetRowCount()} * sizeof(std::uint32_t)) /
            1024.0;
 }
 

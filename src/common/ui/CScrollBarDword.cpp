@@ -44,7 +44,8 @@ CScrollBarDword::Look CScrollBarDword::CurrentLook() const
     QStyleOptionSlider option;
     initStyleOption(&option);
     Look look;
-    look.thumb = style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this);
+    look.thumb =
+        style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this);
     look.atStart = option.sliderPosition <= option.minimum;
     look.atEnd = option.sliderPosition >= option.maximum;
     return look;
@@ -53,7 +54,8 @@ CScrollBarDword::Look CScrollBarDword::CurrentLook() const
 void CScrollBarDword::sliderChange(SliderChange change)
 {
     // The bar asks for a paint only when a paint would show something else.
-    if (m_deferRedraw || (change != SliderOrientationChange && m_hasPainted && CurrentLook() == m_painted))
+    if (m_deferRedraw ||
+        (change != SliderOrientationChange && m_hasPainted && CurrentLook() == m_painted))
         return;
     QScrollBar::sliderChange(change);
 }

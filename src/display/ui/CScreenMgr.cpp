@@ -982,7 +982,8 @@ int CScreenMgr::PaintFromBuffers(QPainter* dc)
             composite.devicePixelRatio() == background.devicePixelRatio())
             for (int y = 0; y < background.height(); ++y)
                 std::memcpy(composite.scanLine(y), background.constScanLine(y),
-                            static_cast<std::size_t>(background.width()) * (background.depth() / 8));
+                            static_cast<std::size_t>(background.width()) *
+                                (background.depth() / 8));
         else
             composite = background;
         {

@@ -275,7 +275,8 @@ TEST_F(AppShellTest, LiveDisplayPaintsOncePerRefreshAndNothingWithoutNewRows)
     const QImage shown = frame->screen()->grabWindow(frame->winId()).toImage();
     const QImage fresh = frame->grab().toImage();
     ASSERT_FALSE(shown.isNull());
-    EXPECT_EQ(shown.convertToFormat(QImage::Format_RGB32), fresh.convertToFormat(QImage::Format_RGB32));
+    EXPECT_EQ(shown.convertToFormat(QImage::Format_RGB32),
+              fresh.convertToFormat(QImage::Format_RGB32));
 
     // The meter pulled: no new rows, nothing changes on the screen and nothing is painted.
     device.Unplug();
