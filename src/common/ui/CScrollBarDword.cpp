@@ -3,6 +3,7 @@
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionSlider>
+#include <algorithm>
 #include <cmath>
 
 void CScrollBarDword::SetRangeMax(std::uint32_t n)
@@ -12,6 +13,8 @@ void CScrollBarDword::SetRangeMax(std::uint32_t n)
     m_Scale = n > 32767u ? static_cast<double>(n) / 32767.0 : 1.0;
     const QSignalBlocker quiet(this); // setting the range reports no scrolling
     setRange(0, static_cast<int>(std::trunc(static_cast<double>(n) / m_Scale)));
+    // A new scale moves the thumb to where the position now lies.
+    setValue(static_cast<int>(std::trunc(static_cast<double>(std::min(m_Position, n)) / m_Scale)));
 }
 
 std::uint32_t CScrollBarDword::SetPosition(std::uint32_t p, bool redraw)

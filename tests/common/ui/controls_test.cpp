@@ -243,6 +243,13 @@ TEST(CScrollBarDword, ScalesLargeRanges)
     bar.SetRangeMax(65534);
     EXPECT_EQ(bar.BarToValue(16000), 32000u);
     EXPECT_EQ(bar.BarToValue(-3), 0u);
+    // A longer range with another scale keeps the thumb at the same position, which now lies
+    // nearer the start.
+    bar.SetPosition(32767);
+    EXPECT_EQ(bar.value(), 16383);
+    bar.SetRangeMax(131068);
+    EXPECT_EQ(bar.GetPosition(), 32767u);
+    EXPECT_EQ(bar.value(), 8191);
 }
 
 // A long range moves the thumb by less than a pixel at most steps: those steps paint nothing;
