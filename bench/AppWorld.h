@@ -24,6 +24,7 @@
 #include "app/ui/CVMRView.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/SettingsStoreQt.h"
+#include "support_gui/PreferencesFile.h"
 #include "HourLog.h"
 #include "ui/Dialog.h"
 #include "ui/MessageBox.h"
@@ -89,9 +90,7 @@ public:
     {
         m_configDir = m_dir.File("config");
         std::filesystem::create_directories(m_configDir);
-        m_prefs = {{"ConfigPath", m_configDir}, {"VMRInstallPath", m_dir.Path()},
-                   {"ShowWarmUpWarning", "0"},  {"AutoDetectDevices", "0"},
-                   {"Quickstart", "0"},         {"Win_ShowAs", "0"}};
+        m_prefs = test_support::QuietPreferences(m_configDir, m_dir.Path());
         // File choosers answer with the file the benchmark names next.
         ui::ShellServices shell;
         shell.chooseFile = [this](const ui::FileDialogRequest&) -> std::optional<QString>
@@ -141,15 +140,7 @@ public:
     // Writes the preferences into the world's settings file.
     void WritePreferences()
     {
-        platform::QtSettingsStore store(Q(m_dir.File("settings.ini")));
-        for (const auto& [name, value] : m_prefs)
-        {
-            if (!value.empty() && value.find_first_not_of("0123456789") == std::string::npos)
-                store.WriteInt("Preferences", name, std::stoi(value));
-            else
-                store.WriteString("Preferences", name, value);
-        }
-        store.Sync();
+        test_support::WritePreferencesFile(Q(m_dir.File("settings.ini")), m_prefs);
     }
 
     // The application's options for a world in folder.

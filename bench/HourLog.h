@@ -32,6 +32,18 @@ inline double Seconds(Clock::time_point a, Clock::time_point b)
     return std::chrono::duration<double>(b - a).count();
 }
 
+// Copies the bytes of one open file into another with plain reads and writes of 1 MB, as a
+// copy program does; false when a read or write fails.
+inline bool CopyBytes(int in, int out)
+{
+    std::vector<char> buf(1 << 20);
+    ssize_t n;
+    while ((n = ::read(in, buf.data(), buf.size())) > 0)
+        if (::write(out, buf.data(), static_cast<std::size_t>(n)) != n)
+            return false;
+    return n == 0;
+}
+
 inline double Median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());

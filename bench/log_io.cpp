@@ -10,14 +10,12 @@
 
 #include "logdata/FileStructHeaders.h"
 
+#include "HourLog.h"
+
 namespace
 {
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point a, Clock::time_point b)
-{
-    return std::chrono::duration<double>(b - a).count();
-}
+using bench::Clock;
+using bench::Seconds;
 
 void BuildLog(CFileStruct_FileHeader& log, std::uint32_t samples)
 {
@@ -55,16 +53,11 @@ void BuildLog(CFileStruct_FileHeader& log, std::uint32_t samples)
 
 double PlainCopy(const std::string& from, const std::string& to)
 {
-    std::vector<char> buf(1 << 20);
     const auto t0 = Clock::now();
     const int in = ::open(from.c_str(), O_RDONLY);
     const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || out < 0)
+    if (in < 0 || out < 0 || !bench::CopyBytes(in, out))
         std::exit(1);
-    ssize_t n;
-    while ((n = ::read(in, buf.data(), buf.size())) > 0)
-        if (::write(out, buf.data(), static_cast<std::size_t>(n)) != n)
-            std::exit(1);
     ::close(in);
     ::close(out);
     return Seconds(t0, Clock::now());

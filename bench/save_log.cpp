@@ -22,16 +22,11 @@ namespace
 // are flushed with fsync, else sync() follows; the seconds taken.
 double CopyAndFlush(const std::string& from, const std::string& to, bool fsyncOnly)
 {
-    std::vector<char> buf(1 << 20);
     const auto t0 = bench::Clock::now();
     const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (in < 0 || out < 0)
+    if (in < 0 || out < 0 || !bench::CopyBytes(in, out))
         std::exit(1);
-    ssize_t n;
-    while ((n = ::read(in, buf.data(), buf.size())) > 0)
-        if (::write(out, buf.data(), static_cast<std::size_t>(n)) != n)
-            std::exit(1);
     ::close(in);
     if (fsyncOnly)
     {

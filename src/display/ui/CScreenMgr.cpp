@@ -895,6 +895,54 @@ int CScreenMgr::SetWarningsSuppressed(int flag)
 namespace
 {
 
+// Moves the pixels of an area (in pixels of the image) left by the columns; the rightmost
+// columns keep what they showed.
+void MoveLeft(QImage& image, const QRect& pixels, int columns)
+{
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y)
+    {
+        uchar* line = image.scanLine(y) + static_cast<std::ptrdiff_t>(pixels.left()) * 4;
+        std::memmove(line, line + static_cast<std::ptrdiff_t>(columns) * 4,
+                     static_cast<std::size_t>(pixels.width() - columns) * 4);
+    }
+}
+
+// Copies the rectangles of a region (in pixels of both images, which share their format and
+// ratio) from one image to another, placing them moved by the offset.
+void CopyPixels(const QImage& from, QImage& to, const QRegion& pixels, const QPoint& offset)
+{
+    const int bytes = from.depth() / 8;
+    for (const QRect& r : pixels)
+    {
+        const QRect source = r & from.rect();
+        const QRect target = source.translated(offset) & to.rect();
+        if (target.isEmpty())
+            continue;
+        const QPoint start = target.topLeft() - offset;
+        for (int y = 0; y < target.height(); ++y)
+            std::memcpy(to.scanLine(target.top() + y) +
+                            static_cast<std::ptrdiff_t>(target.left()) * bytes,
+                        from.constScanLine(start.y() + y) +
+                            static_cast<std::ptrdiff_t>(start.x()) * bytes,
+                        static_cast<std::size_t>(target.width()) * bytes);
+    }
+}
+
+// The pixels of an image that an area in the coordinates of a picture at the origin covers.
+QRect PixelsOf(const QImage& image, const QRect& area, const QPoint& origin)
+{
+    const int scale = static_cast<int>(image.devicePixelRatio());
+    return QRect((area.left() - origin.x()) * scale, (area.top() - origin.y()) * scale,
+                 area.width() * scale, area.height() * scale);
+}
+
+// 32-bit images with a whole device pixel ratio move by whole pixels.
+bool MovesByWholePixels(const QImage& image)
+{
+    const qreal ratio = image.devicePixelRatio();
+    return image.depth() == 32 && ratio >= 1.0 && static_cast<int>(ratio) == ratio;
+}
+
 // The image a painter draws into, when the screen's composite can stand on that image's own
 // pixels instead of being copied there: an image of the background's kind and ratio, drawn
 // into without clip, opacity or another composition, moved by whole units only, with the
@@ -906,18 +954,15 @@ QImage* CompositeTarget(QPainter* dc, const QImage& background, const QRect& are
         dc->opacity() != 1.0 || dc->compositionMode() != QPainter::CompositionMode_SourceOver)
         return nullptr;
     auto* image = static_cast<QImage*>(device);
-    const qreal ratio = image->devicePixelRatio();
-    if (image->format() != background.format() || image->depth() != 32 ||
-        ratio != background.devicePixelRatio() || ratio < 1.0 || static_cast<int>(ratio) != ratio)
+    if (image->format() != background.format() || !MovesByWholePixels(*image) ||
+        image->devicePixelRatio() != background.devicePixelRatio())
         return nullptr;
     const QTransform& t = dc->worldTransform();
     if (t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) ||
         t.dy() != std::floor(t.dy()))
         return nullptr;
-    const int scale = static_cast<int>(ratio);
-    const QRect placed = area.translated(static_cast<int>(t.dx()), static_cast<int>(t.dy()));
-    *pixels = QRect(placed.left() * scale, placed.top() * scale, placed.width() * scale,
-                    placed.height() * scale);
+    const QPoint origin(-static_cast<int>(t.dx()), -static_cast<int>(t.dy()));
+    *pixels = PixelsOf(*image, area, origin);
     if (pixels->size() != background.size() || !image->rect().contains(*pixels))
         return nullptr;
     return image;
@@ -980,10 +1025,7 @@ int CScreenMgr::PaintFromBuffers(QPainter* dc)
         const QImage& background = m_background->Image();
         if (composite.size() == background.size() && composite.format() == background.format() &&
             composite.devicePixelRatio() == background.devicePixelRatio())
-            for (int y = 0; y < background.height(); ++y)
-                std::memcpy(composite.scanLine(y), background.constScanLine(y),
-                            static_cast<std::size_t>(background.width()) *
-                                (background.depth() / 8));
+            CopyPixels(background, composite, QRegion(background.rect()), QPoint());
         else
             composite = background;
         {
@@ -1006,58 +1048,6 @@ int CScreenMgr::PaintFromBuffers(QPainter* dc)
     return result;
 }
 
-namespace
-{
-
-// Moves the pixels of an area (in pixels of the image) left by the columns; the rightmost
-// columns keep what they showed.
-void MoveLeft(QImage& image, const QRect& pixels, int columns)
-{
-    for (int y = pixels.top(); y <= pixels.bottom(); ++y)
-    {
-        uchar* line = image.scanLine(y) + static_cast<std::ptrdiff_t>(pixels.left()) * 4;
-        std::memmove(line, line + static_cast<std::ptrdiff_t>(columns) * 4,
-                     static_cast<std::size_t>(pixels.width() - columns) * 4);
-    }
-}
-
-// Copies the rectangles of a region (in pixels of both images, which share their format and
-// ratio) from one image to another, placing them moved by the offset.
-void CopyPixels(const QImage& from, QImage& to, const QRegion& pixels, const QPoint& offset)
-{
-    const int bytes = from.depth() / 8;
-    for (const QRect& r : pixels)
-    {
-        const QRect source = r & from.rect();
-        const QRect target = source.translated(offset) & to.rect();
-        if (target.isEmpty())
-            continue;
-        const QPoint start = target.topLeft() - offset;
-        for (int y = 0; y < target.height(); ++y)
-            std::memcpy(to.scanLine(target.top() + y) +
-                            static_cast<std::ptrdiff_t>(target.left()) * bytes,
-                        from.constScanLine(start.y() + y) +
-                            static_cast<std::ptrdiff_t>(start.x()) * bytes,
-                        static_cast<std::size_t>(target.width()) * bytes);
-    }
-}
-
-// The pixels of an image that an area in the coordinates of a picture at the origin covers.
-QRect PixelsOf(const QImage& image, const QRect& area, const QPoint& origin)
-{
-    const int scale = static_cast<int>(image.devicePixelRatio());
-    return QRect((area.left() - origin.x()) * scale, (area.top() - origin.y()) * scale,
-                 area.width() * scale, area.height() * scale);
-}
-
-// 32-bit images with a whole device pixel ratio move by whole pixels.
-bool MovesByWholePixels(const QImage& image)
-{
-    const qreal ratio = image.devicePixelRatio();
-    return image.depth() == 32 && ratio >= 1.0 && static_cast<int>(ratio) == ratio;
-}
-
-} // namespace
 
 int CScreenMgr::PaintChanged(QImage* surface, QRegion* changed,
                              std::vector<VisualUpdatePlan::Scroll>* moved)

@@ -31,6 +31,7 @@
 #include "res/StringTable.h"
 #include "sim/DeviceSimulator.h"
 #include "support/TempDir.h"
+#include "support_gui/PreferencesFile.h"
 #include "ui/Dialog.h"
 #include "ui/MessageBox.h"
 #include "ui/PrinterSetup.h"
@@ -102,10 +103,8 @@ protected:
         m_ini = Q(m_dir.File("settings.ini"));
         m_configDir = m_dir.File("config");
         std::filesystem::create_directories(m_configDir);
-        // Quiet defaults: no start-up notice, no scanner, no quick start unless a test asks.
-        m_prefs = {{"ConfigPath", m_configDir}, {"VMRInstallPath", m_dir.Path()},
-                   {"ShowWarmUpWarning", "0"},  {"AutoDetectDevices", "0"},
-                   {"Quickstart", "0"},         {"Win_ShowAs", "0"}};
+        // Quiet defaults unless a test asks otherwise.
+        m_prefs = test_support::QuietPreferences(m_configDir, m_dir.Path());
         ui::ShellServices shell;
         shell.chooseFile = [this](const ui::FileDialogRequest& r) -> std::optional<QString>
         {
@@ -151,15 +150,7 @@ protected:
     // Writes the preferences into the settings file before the start.
     void WritePreferences()
     {
-        platform::QtSettingsStore store(m_ini);
-        for (const auto& [name, value] : m_prefs)
-        {
-            if (!value.empty() && value.find_first_not_of("0123456789") == std::string::npos)
-                store.WriteInt("Preferences", name, std::stoi(value));
-            else
-                store.WriteString("Preferences", name, value);
-        }
-        store.Sync();
+        test_support::WritePreferencesFile(m_ini, m_prefs);
     }
 
     // A start-up configuration with one device of a type on a COM port, with default screens.
